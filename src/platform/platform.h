@@ -1,0 +1,135 @@
+// The few operating-system services that zorep needs, behind one header.
+//
+// platform_win32.cpp implements them with the Win32 API (the shipped
+// zorep.exe); platform_posix.cpp implements them for the native Linux build,
+// with terminal prompts in place of the dialogs and a Wine prefix's
+// system.reg in place of the registry.  Nothing above this layer includes a
+// system header of either platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace zorep {
+
+// Every path text lives in a buffer of this many bytes, terminator included.
+inline constexpr std::size_t kPathCapacity = 4096;
+
+}  // namespace zorep
+
+namespace zorep::platform {
+
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// ---------------------------------------------------------------------------
+// Files.  Every file is opened without sharing: while zorep holds it, no
+// other process can open it, and a file that another process holds open
+// cannot be opened here.
+
+struct File {
+  std::intptr_t handle;
+};
+
+bool IsOpen(File file);
+
+// Opens an existing file for reading; never creates one.
+File OpenForReading(const char* path);
+// Creates a file for writing, replacing an existing one by an empty file.
+File CreateForWriting(const char* path);
+// Positions the file at `offset` bytes from its start.
+void SeekFromStart(File file, std::uint32_t offset);
+// Reads up to `count` bytes; returns how many were delivered (0 on failure).
+std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count);
+// Writes `count` bytes; returns how many reached the file (0 on failure).
+std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count);
+void CloseFile(File file);
+bool RemoveFile(const char* path);
+
+// ---------------------------------------------------------------------------
+// Folders and names.
+
+// Copies the process's current folder into `buffer`; false when it cannot be
+// read or does not fit, and then the buffer holds an empty text.
+bool ReadWorkingFolder(char* buffer, std::size_t capacity);
+// True when the system reports attributes for `path`: files and folders alike.
+bool HasAttributes(const char* path);
+// True when `byte` is the first byte of a double-byte character in the
+// system's narrow code page (always false where the narrow text is UTF-8).
+bool IsLeadByte(unsigned char byte);
+
+// Converts code page 932 text to UTF-8.  Returns the length written, without
+// the terminator that always follows it; stops early when `capacity` is short.
+std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity);
+
+// ---------------------------------------------------------------------------
+// The machine-wide registry (HKEY_LOCAL_MACHINE), read only.
+
+struct RegistryKey {
+  std::intptr_t handle;
+};
+
+// Opens `subkey` of HKEY_LOCAL_MACHINE for querying values.
+bool OpenMachineKey(const char* subkey, RegistryKey& key);
+// Copies the string value `name` of `key`, as a path of this system, into
+// `buffer`, terminated.  False, with the buffer left empty, when the value is
+// missing, is not a string, or does not fit in `capacity` bytes.
+bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t capacity);
+void CloseKey(RegistryKey key);
+
+// ---------------------------------------------------------------------------
+// Dialogs and messages.
+
+// The fields of the file dialog record that the run sets; every other field
+// of the system's record is zero.
+struct DialogRecord {
+  const char* filter;  // pairs of NUL-terminated texts, ended by one more NUL
+  std::uint32_t filterIndex;
+  char* file;  // the name buffer: proposal in, choice out
+  std::uint32_t maxFile;
+  const char* initialFolder;
+  const char* title;
+  std::uint32_t flags;
+};
+
+inline constexpr std::uint32_t kOfnOverwritePrompt = 0x2;
+inline constexpr std::uint32_t kOfnHideReadOnly = 0x4;
+inline constexpr std::uint32_t kOfnFileMustExist = 0x1000;
+
+inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbYesNo = 0x4;
+inline constexpr unsigned kMbIconWarning = 0x30;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+// The run's only ways to talk to the user: two modal file dialogs and a modal
+// message box, none of them with an owner window.  Tests script a user by
+// implementing this.
+class UserInterface {
+ public:
+  // The open dialog: true when the user confirmed an existing file, whose
+  // full path is then in record.file.
+  virtual bool ChooseInputFile(const DialogRecord& record) = 0;
+  // The save dialog: true when the user confirmed a name (after agreeing to
+  // replace an existing file), whose full path is then in record.file.
+  virtual bool ChooseOutputFile(const DialogRecord& record) = 0;
+  // A message box; returns the button pressed (kIdOk, kIdYes or kIdNo).
+  virtual int ShowMessage(const char* text, const char* caption, unsigned style) = 0;
+
+ protected:
+  ~UserInterface() = default;
+};
+
+// The system's own dialogs: the common dialogs on Windows, prompts on the
+// terminal elsewhere.
+UserInterface& SystemUserInterface();
+
+// Ends the process with `status`.
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace zorep::platform

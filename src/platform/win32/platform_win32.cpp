@@ -1,0 +1,165 @@
+// The platform layer on Windows: the Win32 API itself.
+#include <windows.h>
+#include <commdlg.h>
+
+#include "platform/platform.h"
+#include "platform/win32/dialog_record.h"
+
+namespace zorep::platform {
+namespace {
+
+HANDLE HandleOf(File file) { return reinterpret_cast<HANDLE>(file.handle); }
+
+File FileOf(HANDLE handle) { return File{reinterpret_cast<std::intptr_t>(handle)}; }
+
+HKEY KeyOf(RegistryKey key) { return reinterpret_cast<HKEY>(key.handle); }
+
+class CommonDialogs final : public UserInterface {
+ public:
+  bool ChooseInputFile(const DialogRecord& record) override {
+    OPENFILENAMEA dialog;
+    FillOpenFileName(record, dialog);
+    return GetOpenFileNameA(&dialog) != 0;
+  }
+
+  bool ChooseOutputFile(const DialogRecord& record) override {
+    OPENFILENAMEA dialog;
+    FillOpenFileName(record, dialog);
+    return GetSaveFileNameA(&dialog) != 0;
+  }
+
+  int ShowMessage(const char* text, const char* caption, unsigned style) override {
+    return MessageBoxA(nullptr, text, caption, style);
+  }
+};
+
+}  // namespace
+
+void FillOpenFileName(const DialogRecord& record, OPENFILENAMEA& dialog) {
+  ZeroMemory(&dialog, sizeof dialog);
+  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  dialog.lpstrFilter = record.filter;
+  dialog.nFilterIndex = record.filterIndex;
+  dialog.lpstrFile = record.file;
+  dialog.nMaxFile = record.maxFile;
+  dialog.lpstrInitialDir = record.initialFolder;
+  dialog.lpstrTitle = record.title;
+  dialog.Flags = record.flags;
+}
+
+bool IsOpen(File file) { return HandleOf(file) != INVALID_HANDLE_VALUE; }
+
+File OpenForReading(const char* path) {
+  return FileOf(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+}
+
+File CreateForWriting(const char* path) {
+  return FileOf(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void SeekFromStart(File file, std::uint32_t offset) {
+  SetFilePointer(HandleOf(file), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+}
+
+std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
+  DWORD done = 0;
+  if (!ReadFile(HandleOf(file), buffer, count, &done, nullptr)) {
+    return 0;
+  }
+  return done;
+}
+
+std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
+  DWORD done = 0;
+  if (!WriteFile(HandleOf(file), bytes, count, &done, nullptr)) {
+    return 0;
+  }
+  return done;
+}
+
+void CloseFile(File file) {
+  if (IsOpen(file)) {
+    CloseHandle(HandleOf(file));
+  }
+}
+
+bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+
+bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(capacity), buffer);
+  if (length == 0 || length >= capacity) {  // failed, or the size it would need
+    buffer[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool HasAttributes(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+
+std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
+  if (capacity == 0) {
+    return 0;
+  }
+  wchar_t wide[4096];
+  const int units = MultiByteToWideChar(932, 0, text, static_cast<int>(length), wide, 4096);
+  int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, static_cast<int>(capacity - 1),
+                                    nullptr, nullptr);
+  if (written < 0) {
+    written = 0;
+  }
+  out[written] = '\0';
+  return static_cast<std::size_t>(written);
+}
+
+bool OpenMachineKey(const char* subkey, RegistryKey& key) {
+  // Reading a value needs no more than the right to query it; the game's
+  // installer is a 32-bit program, so its key lies in the 32-bit view.
+  HKEY opened;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  key.handle = reinterpret_cast<std::intptr_t>(opened);
+  return true;
+}
+
+bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  DWORD type = REG_NONE;
+  DWORD size = static_cast<DWORD>(capacity);
+  const LONG result =
+      RegQueryValueExA(KeyOf(key), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > capacity) {
+    buffer[0] = '\0';
+    return false;
+  }
+  // A stored string need not carry its terminator.
+  if (size == 0 || buffer[size - 1] != '\0') {
+    if (size == capacity) {
+      buffer[0] = '\0';
+      return false;
+    }
+    buffer[size] = '\0';
+  }
+  return true;
+}
+
+void CloseKey(RegistryKey key) { RegCloseKey(KeyOf(key)); }
+
+UserInterface& SystemUserInterface() {
+  static CommonDialogs dialogs;
+  return dialogs;
+}
+
+void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+}  // namespace zorep::platform

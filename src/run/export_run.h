@@ -1,0 +1,25 @@
+// The export run: zorep's one pass from the open dialog to the report.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace zorep {
+
+// How far a run got: a save was read (1), then the report was written (2).
+enum Progress : int { kNothingRead = 0, kSaveRead = 1, kReportWritten = 2 };
+
+// The exit status of every run.
+inline constexpr int kExitStatus = 1;
+
+// Appends ".txt" to the output name unless its last four bytes already are
+// ".txt" in any mix of ASCII case.  False, with the name unchanged, when
+// there is no room for ".txt" and the terminator.
+bool EnsureTextExtension(char* outputName);
+
+// Runs the whole export once with `user` answering the dialogs, and returns
+// the process's exit status, which is always 1.  `progress` tells how far
+// the run got.
+int ExportRun(platform::UserInterface& user, int& progress);
+int ExportRun(platform::UserInterface& user);
+
+}  // namespace zorep

@@ -1,0 +1,62 @@
+// The save file of the game and what zorep takes from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace zorep {
+
+inline constexpr int kStageCount = 62;
+
+// "Kz_arc SaveData ver2.4" followed by two zero bytes.
+inline constexpr std::size_t kSaveSignatureLength = 24;
+inline constexpr unsigned char kSaveSignature[kSaveSignatureLength] = {
+    'K', 'z', '_', 'a', 'r', 'c', ' ', 'S', 'a', 'v', 'e', 'D',
+    'a', 't', 'a', ' ', 'v', 'e', 'r', '2', '.', '4', 0,   0};
+
+// Where the parts of a save file lie; numbers are least significant byte first.
+inline constexpr std::uint32_t kTotalCarriedOverOffset = 52;  // 24-bit, then a byte ignored
+inline constexpr std::uint32_t kTimestampOffset = 104;        // seven 16-bit words
+inline constexpr std::uint32_t kTimestampLength = 14;
+inline constexpr std::uint32_t kStageRecordsOffset = 136;  // stage 1 first
+inline constexpr std::uint32_t kStageRecordLength = 36;
+// A save file is at least this long: the last stage record ends here.
+inline constexpr std::uint32_t kMinimumSaveLength =
+    kStageRecordsOffset + kStageCount * kStageRecordLength;
+
+struct SaveTimestamp {
+  std::int32_t year;
+  std::int32_t month;
+  std::int32_t day;
+  std::int32_t hour;
+  std::int32_t minute;
+  std::int32_t second;
+};
+
+// One stage's values, in the order of the report's columns.  The two rates
+// are counts of hundredths.
+struct StageResult {
+  std::int32_t elapsedDays;
+  std::int32_t occupationRate;
+  std::int32_t penalty;
+  std::int32_t combatEfficiency;
+  std::int32_t bonus;
+  std::int32_t carriedOverDays;
+};
+
+struct SaveSummary {
+  SaveTimestamp timestamp;
+  std::int32_t totalCarriedOverDays;
+  StageResult stages[kStageCount];
+};
+
+// Reads an open save file.  True when the file is a save file: its first 24
+// bytes are kSaveSignature and every later read delivered all its bytes (so
+// the file holds all 62 stage records); then `summary` is filled whole.
+// Otherwise `summary` is left as it was.  The file is positioned here; it is
+// neither opened nor closed.
+bool ReadSaveSummary(platform::File file, SaveSummary& summary);
+
+}  // namespace zorep

@@ -1,0 +1,118 @@
+// The file services of the platform layer, run natively and under Wine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+namespace zorep::platform {
+namespace {
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  test::TempFolder folder_;
+};
+
+TEST_F(FileLayerTest, OpeningAMissingFileFailsAndCreatesNothing) {
+  const std::string path = folder_.Child("missing.dat");
+  EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
+  EXPECT_FALSE(test::Exists(path));
+}
+
+TEST_F(FileLayerTest, AFolderIsNoFileToRead) {
+  EXPECT_FALSE(IsOpen(OpenForReading(folder_.path().string().c_str())));
+}
+
+TEST_F(FileLayerTest, ReadsFollowOnFromTheLastPositionAndStopAtTheEnd) {
+  const std::string path = folder_.Child("data.bin");
+  test::WriteBytes(path, "0123456789");
+  const File file = OpenForReading(path.c_str());
+  ASSERT_TRUE(IsOpen(file));
+  char bytes[8] = {};
+  SeekFromStart(file, 3);
+  EXPECT_EQ(ReadBytes(file, bytes, 2), 2u);
+  EXPECT_EQ(ReadBytes(file, bytes + 2, 2), 2u);
+  EXPECT_EQ(std::string(bytes, 4), "3456");
+  SeekFromStart(file, 8);
+  EXPECT_EQ(ReadBytes(file, bytes, 8), 2u);  // only two bytes are left
+  EXPECT_EQ(std::string(bytes, 2), "89");
+  EXPECT_EQ(ReadBytes(file, bytes, 1), 0u);
+  CloseFile(file);
+}
+
+TEST_F(FileLayerTest, CreateReplacesAnExistingFileByAnEmptyOne) {
+  const std::string path = folder_.Child("out.txt");
+  test::WriteBytes(path, "an older and longer content");
+  const File file = CreateForWriting(path.c_str());
+  ASSERT_TRUE(IsOpen(file));
+  EXPECT_EQ(WriteBytes(file, "new", 3), 3u);
+  CloseFile(file);
+  EXPECT_EQ(test::ReadBytes(path), "new");
+}
+
+TEST_F(FileLayerTest, CreateFailsInAMissingFolder) {
+  EXPECT_FALSE(IsOpen(CreateForWriting(folder_.Child("no-such-folder" + test::Sep() + "out.txt").c_str())));
+}
+
+TEST_F(FileLayerTest, WritesToAFileOpenForReadingFail) {
+  const std::string path = folder_.Child("in.txt");
+  test::WriteBytes(path, "kept");
+  const File file = OpenForReading(path.c_str());
+  EXPECT_EQ(WriteBytes(file, "xx", 2), 0u);
+  CloseFile(file);
+  EXPECT_EQ(test::ReadBytes(path), "kept");
+}
+
+// Files are opened without sharing: while one is held, it can neither be
+// opened again nor replaced, and its content stays.
+TEST_F(FileLayerTest, AHeldFileCanBeNeitherOpenedNorReplaced) {
+  const std::string path = folder_.Child("held.txt");
+  test::WriteBytes(path, "content");
+  const File held = OpenForReading(path.c_str());
+  ASSERT_TRUE(IsOpen(held));
+  EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
+  EXPECT_FALSE(IsOpen(CreateForWriting(path.c_str())));
+  CloseFile(held);
+  EXPECT_EQ(test::ReadBytes(path), "content");
+
+  const File writing = CreateForWriting(path.c_str());
+  ASSERT_TRUE(IsOpen(writing));
+  EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
+  CloseFile(writing);
+  const File again = OpenForReading(path.c_str());
+  EXPECT_TRUE(IsOpen(again));
+  CloseFile(again);
+}
+
+TEST_F(FileLayerTest, AttributesExistForFilesAndFolders) {
+  const std::string file = folder_.Child("f.txt");
+  test::WriteBytes(file, "x");
+  EXPECT_TRUE(HasAttributes(file.c_str()));
+  EXPECT_TRUE(HasAttributes(folder_.path().string().c_str()));
+  EXPECT_FALSE(HasAttributes(folder_.Child("nothing").c_str()));
+  EXPECT_FALSE(HasAttributes(""));
+}
+
+TEST_F(FileLayerTest, RemoveFile) {
+  const std::string path = folder_.Child("gone.txt");
+  test::WriteBytes(path, "x");
+  EXPECT_TRUE(RemoveFile(path.c_str()));
+  EXPECT_FALSE(test::Exists(path));
+  EXPECT_FALSE(RemoveFile(path.c_str()));
+}
+
+TEST_F(FileLayerTest, WorkingFolder) {
+  test::WorkingFolder inside(folder_.path());
+  char buffer[kPathCapacity];
+  ASSERT_TRUE(ReadWorkingFolder(buffer, sizeof buffer));
+  EXPECT_TRUE(std::filesystem::equivalent(buffer, folder_.path()));
+  char tooSmall[3];
+  EXPECT_FALSE(ReadWorkingFolder(tooSmall, sizeof tooSmall));
+  EXPECT_EQ(tooSmall[0], '\0');
+}
+
+}  // namespace
+}  // namespace zorep::platform

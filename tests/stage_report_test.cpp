@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "report/stage_report.h"
+#include "report/stage_titles.h"
+#include "support/test_support.h"
+
+namespace zorep {
+namespace {
+
+// The header's label and the column labels, as their bytes stand in the
+// layout: " 合計繰り越し日数", "日" and the 81-byte column-label text.
+const std::string kLabelBytes =
+    " \x8D\x87\x8C\x76\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
+const std::string kDayBytes = "\x93\xFA";
+const std::string kColumnLabelLine =
+    "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64" + std::string(14, ' ') +
+    "\x8C\x6F\x89\xDF\x93\xFA\x90\x94 \x90\xE8\x97\xCC\x97\xA6 "
+    "\x83\x79\x83\x69\x83\x8B\x83\x65\x83\x42 \x90\xED\x93\xAC\x8C\xF8\x97\xA6 "
+    "\x83\x7B\x81\x5B\x83\x69\x83\x58 \x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94\r\n";
+
+SaveSummary ZeroSummary() {
+  SaveSummary summary;
+  std::memset(&summary, 0, sizeof summary);
+  return summary;
+}
+
+class StageReportTest : public ::testing::Test {
+ protected:
+  std::string Write(const SaveSummary& summary) {
+    const std::string path = folder_.Child("report.txt");
+    const platform::File file = platform::CreateForWriting(path.c_str());
+    EXPECT_TRUE(platform::IsOpen(file));
+    EXPECT_TRUE(WriteStageReport(file, summary));
+    platform::CloseFile(file);
+    return test::ReadBytes(path);
+  }
+
+  std::string Header(const SaveSummary& summary) { return Write(summary).substr(0, 49); }
+
+  std::string StageLine(const SaveSummary& summary, int stage) {
+    return Write(summary).substr(49 + 83 * static_cast<std::size_t>(stage), 83);
+  }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(StageReportTest, HeaderColumns) {
+  SaveSummary summary = ZeroSummary();
+  summary.timestamp = {2001, 11, 28, 23, 59, 58};
+  summary.totalCarriedOverDays = 1234;
+  EXPECT_EQ(Header(summary), "2001/11/28 23:59:58" + kLabelBytes + "   1234" + kDayBytes + "\r\n\r\n");
+
+  summary.timestamp = {2000, 1, 2, 3, 4, 5};
+  summary.totalCarriedOverDays = 0;
+  EXPECT_EQ(Header(summary), "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "      0" + kDayBytes + "\r\n\r\n");
+
+  summary.totalCarriedOverDays = 9999999;
+  EXPECT_EQ(Header(summary).substr(36, 7), "9999999");
+}
+
+// Values the header has no room for show their last digits; the line keeps
+// its length and every fixed character.
+TEST_F(StageReportTest, HeaderValuesWiderThanTheirFields) {
+  SaveSummary summary = ZeroSummary();
+  summary.timestamp = {12345, 123, 255, 100, 200, -7};
+  summary.totalCarriedOverDays = 16777215;
+  EXPECT_EQ(Header(summary), "2345/23/55 00:00:-7" + kLabelBytes + "6777215" + kDayBytes + "\r\n\r\n");
+
+  summary.timestamp = {-5, INT_MIN, INT_MAX, -1, 0, 0};
+  summary.totalCarriedOverDays = INT_MIN;
+  EXPECT_EQ(Header(summary), "  -5/48/47 -1: 0: 0" + kLabelBytes + "7483648" + kDayBytes + "\r\n\r\n");
+}
+
+TEST_F(StageReportTest, ColumnLabelLine) {
+  EXPECT_EQ(Write(ZeroSummary()).substr(49, 83), kColumnLabelLine);
+}
+
+std::string Title(int stage) { return std::string(StageTitles[stage - 1], 20); }
+
+TEST_F(StageReportTest, StageLineColumns) {
+  SaveSummary summary = ZeroSummary();
+  summary.stages[0] = {123, 8765, 4321, 12345, 678, 90123};
+  EXPECT_EQ(StageLine(summary, 1), " 1 " + Title(1) + "      123  87.65       4321   123.45      678" +
+                                       "        90123\r\n");
+  EXPECT_EQ(StageLine(summary, 10), "10 " + Title(10) + "        0   0.00          0     0.00        0" +
+                                        "            0\r\n");
+  EXPECT_EQ(StageLine(summary, 62).substr(0, 3), "62 ");
+}
+
+struct ValueCase {
+  const char* what;
+  StageResult stage;
+  std::size_t column;
+  const char* shown;
+};
+
+const ValueCase kValueCases[] = {
+    {"5 hundredths", {0, 5, 0, 0, 0, 0}, 33, "  0.05"},
+    {"100 hundredths", {0, 100, 0, 0, 0, 0}, 33, "  1.00"},
+    {"widest combat efficiency", {0, 0, 0, 9999999, 0, 0}, 51, "99999.99"},
+    {"carried-over days -1", {0, 0, 0, 0, 0, -1}, 69, "          -1"},
+    {"carried-over days lowest", {0, 0, 0, 0, 0, INT_MIN}, 69, " -2147483648"},
+    {"carried-over days highest", {0, 0, 0, 0, 0, INT_MAX}, 69, "  2147483647"},
+    {"widest 16-bit values", {65535, 0, 65535, 0, 65535, 0}, 24,
+     "   65535   0.00      65535     0.00    65535"},
+    {"occupation rate of 1,000.00 or more", {77, 123456, 0, 0, 0, 0}, 24, "      77 234.56"},
+    {"occupation rate far too wide", {77, INT_MAX, 0, 0, 0, 0}, 24, "      77 836.47"},
+    {"combat efficiency far too wide", {0, 0, 1, INT_MAX, 0, 0}, 40, "         1 74836.47"},
+    {"negative rates", {0, -5, 0, -123456, 0, 0}, 33, " -0.05          0 -1234.56"},
+    {"lowest rate", {0, INT_MIN, 0, 0, 0, 0}, 33, "836.48"},
+    {"negative elapsed days and bonus", {-1, 0, 0, 0, INT_MIN, 0}, 24, "      -1"},
+    {"lowest bonus", {0, 0, 0, 0, INT_MIN, 0}, 60, "47483648"},
+    {"lowest penalty", {0, 0, INT_MIN, 0, 0, 0}, 40, "2147483648"},
+};
+
+TEST_F(StageReportTest, ValuesAndTheirPresentation) {
+  for (const ValueCase& c : kValueCases) {
+    SaveSummary summary = ZeroSummary();
+    summary.stages[3] = c.stage;
+    const std::string line = StageLine(summary, 4);
+    EXPECT_EQ(line.substr(c.column, std::strlen(c.shown)), c.shown) << c.what;
+  }
+}
+
+// Whatever the values, every report is 5,278 bytes and every fixed byte of
+// every line stands in its column.
+TEST_F(StageReportTest, LayoutHoldsForAnyValues) {
+  for (const std::int32_t value : {0, 1, -1, 99, 100000, INT_MAX, INT_MIN}) {
+    SaveSummary summary;
+    std::int32_t* fields = reinterpret_cast<std::int32_t*>(&summary);
+    for (std::size_t i = 0; i < sizeof summary / sizeof value; ++i) {
+      fields[i] = value;
+    }
+    const std::string report = Write(summary);
+    ASSERT_EQ(report.size(), 5278u) << value;
+    const std::string header = report.substr(0, 49);
+    EXPECT_EQ(header[4], '/');
+    EXPECT_EQ(header[7], '/');
+    EXPECT_EQ(header[10], ' ');
+    EXPECT_EQ(header[13], ':');
+    EXPECT_EQ(header[16], ':');
+    EXPECT_EQ(header.substr(19, 17), kLabelBytes);
+    EXPECT_EQ(header.substr(43), kDayBytes + "\r\n\r\n");
+    EXPECT_EQ(report.substr(49, 83), kColumnLabelLine);
+    for (int n = 1; n <= kStageCount; ++n) {
+      const std::string line = report.substr(49 + 83 * static_cast<std::size_t>(n), 83);
+      EXPECT_EQ(line.substr(2, 22), " " + Title(n) + " ") << value << " stage " << n;
+      for (const std::size_t blank : {32, 39, 50, 59, 68}) {
+        EXPECT_EQ(line[blank], ' ') << value << " column " << blank;
+      }
+      EXPECT_EQ(line[36], '.');
+      EXPECT_EQ(line[56], '.');
+      EXPECT_EQ(line.substr(81), "\r\n");
+    }
+  }
+}
+
+TEST_F(StageReportTest, FailedWritesAreReported) {
+  const std::string path = folder_.Child("report.txt");
+  test::WriteBytes(path, "");
+  // A file open only for reading refuses every write.
+  const platform::File file = platform::OpenForReading(path.c_str());
+  ASSERT_TRUE(platform::IsOpen(file));
+  EXPECT_FALSE(WriteStageReport(file, ZeroSummary()));
+  platform::CloseFile(file);
+}
+
+}  // namespace
+}  // namespace zorep

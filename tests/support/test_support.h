@@ -1,0 +1,86 @@
+// Helpers shared by the unit tests: temporary folders, whole-file reads and
+// writes, code page 932 decoding and a scripted user.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zorep::test {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // `name` inside the folder, as a narrow path text.
+  std::string Child(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes the working folder `folder` for the object's lifetime.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder);
+  ~WorkingFolder();
+
+ private:
+  std::filesystem::path previous_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+std::string Cp932ToUtf8(const std::string& text);
+// The separator of this system's paths, as a text.
+std::string Sep();
+
+// A dialog as the run set it up.
+struct SeenDialog {
+  bool forSaving;
+  std::vector<std::string> filterParts;  // up to the closing double NUL
+  unsigned filterIndex;
+  std::string file;
+  unsigned maxFile;
+  std::string initialFolder;
+  std::string title;
+  unsigned flags;
+};
+
+struct SeenMessage {
+  std::string text;
+  std::string caption;
+  unsigned style;
+};
+
+// A user who answers the dialogs from a script: each dialog takes the next
+// answer, an empty one meaning Cancel; messages are answered with `reply`.
+class ScriptedUser final : public platform::UserInterface {
+ public:
+  explicit ScriptedUser(std::vector<std::string> answers, int reply = platform::kIdOk)
+      : answers_(std::move(answers)), reply_(reply) {}
+
+  bool ChooseInputFile(const platform::DialogRecord& record) override;
+  bool ChooseOutputFile(const platform::DialogRecord& record) override;
+  int ShowMessage(const char* text, const char* caption, unsigned style) override;
+
+  std::vector<SeenDialog> dialogs;
+  std::vector<SeenMessage> messages;
+
+ private:
+  bool Answer(const platform::DialogRecord& record, bool forSaving);
+
+  std::vector<std::string> answers_;
+  std::size_t next_ = 0;
+  int reply_;
+};
+
+}  // namespace zorep::test
