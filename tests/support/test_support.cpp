@@ -4,9 +4,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
 
 namespace zorep::test {
 
@@ -87,6 +94,126 @@ bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) 
   }
   std::memcpy(record.file, answer.c_str(), answer.size() + 1);
   return true;
+}
+
+}  // namespace zorep::test
+
+namespace zorep::test {
+namespace {
+
+constexpr char kKey[] = "Software\\Kelvane\\Setup";
+
+#if defined(_WIN32)
+
+void DeleteGameKey() { RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, 0); }
+
+HKEY CreateGameKey() {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0,
+                            KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  return key;
+}
+
+#else
+
+// The section of the key as the game's 32-bit installer leaves it in a
+// 64-bit prefix, and one value line (or none).
+void WriteSystemReg(const std::filesystem::path& prefix, const std::string& valueLine) {
+  WriteBytes((prefix / "system.reg").string(),
+             "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+             "[Software\\\\Microsoft\\\\Windows] 1700000000\n#time=1d9a2b3c4d5e6f7\n"
+             "\"Kz_arc\"=\"C:\\\\Wrong\\\\Key\"\n\n"
+             "[Software\\\\Wow6432Node\\\\Kelvane\\\\Setup] 1700000000\n#time=1d9a2b3c4d5e6f7\n" +
+                 valueLine + "\n");
+}
+
+void SetPrefix(const std::string& prefix) { setenv("WINEPREFIX", prefix.c_str(), 1); }
+
+#endif
+
+}  // namespace
+
+GameRegistry::GameRegistry() {
+#if defined(_WIN32)
+  DeleteGameKey();
+#else
+  std::filesystem::create_directories(prefix_.path() / "dosdevices");
+  std::filesystem::create_directory_symlink(drive_.path(), prefix_.path() / "dosdevices" / "c:");
+  SetPrefix(prefix_.path().string());
+#endif
+}
+
+GameRegistry::~GameRegistry() {
+#if defined(_WIN32)
+  DeleteGameKey();
+#else
+  unsetenv("WINEPREFIX");
+#endif
+}
+
+GameRegistry::Folder GameRegistry::MakeFolder(const std::string& relative) {
+  std::filesystem::create_directories(drive_.path() / relative);
+  std::string windows = relative;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+#if defined(_WIN32)
+  const std::string local = drive_.path().string() + "\\" + windows;
+  return {local, local};
+#else
+  return {"C:\\" + windows, prefix_.path().string() + "/dosdevices/c:/" + relative};
+#endif
+}
+
+void GameRegistry::SetString(const std::string& value) {
+#if defined(_WIN32)
+  const HKEY key = CreateGameKey();
+  RegSetValueExA(key, "Kz_arc", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+#else
+  std::string escaped;
+  for (const char c : value) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  WriteSystemReg(prefix_.path(), "\"Kz_arc\"=\"" + escaped + "\"");
+#endif
+}
+
+void GameRegistry::SetNumber(std::uint32_t value) {
+#if defined(_WIN32)
+  const HKEY key = CreateGameKey();
+  RegSetValueExA(key, "Kz_arc", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+#else
+  char line[64];
+  std::snprintf(line, sizeof line, "\"Kz_arc\"=dword:%08x", value);
+  WriteSystemReg(prefix_.path(), line);
+#endif
+}
+
+void GameRegistry::CreateKeyOnly() {
+#if defined(_WIN32)
+  RegCloseKey(CreateGameKey());
+#else
+  WriteSystemReg(prefix_.path(), "");
+#endif
+}
+
+NoGameRegistry::NoGameRegistry() {
+#if defined(_WIN32)
+  DeleteGameKey();
+#else
+  SetPrefix(prefix_.path().string());  // a prefix without any registry
+#endif
+}
+
+NoGameRegistry::~NoGameRegistry() {
+#if !defined(_WIN32)
+  unsetenv("WINEPREFIX");
+#endif
 }
 
 }  // namespace zorep::test

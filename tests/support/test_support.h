@@ -2,6 +2,7 @@
 // writes, code page 932 decoding and a scripted user.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,48 @@ class ScriptedUser final : public platform::UserInterface {
   std::vector<std::string> answers_;
   std::size_t next_ = 0;
   int reply_;
+};
+
+}  // namespace zorep::test
+
+namespace zorep::test {
+
+// The game's installation as the registry records it, for one test: on
+// Windows the machine's registry itself (the 32-bit view, where the game's
+// installer writes), elsewhere a Wine prefix made for the test, whose drive
+// C: is a folder of the test's own.  The key is gone again afterwards.
+class GameRegistry {
+ public:
+  GameRegistry();
+  ~GameRegistry();
+  GameRegistry(const GameRegistry&) = delete;
+  GameRegistry& operator=(const GameRegistry&) = delete;
+
+  // A folder on the test's drive C:, created with its parents, as Windows
+  // names it in the registry and as this system names it in a path.
+  struct Folder {
+    std::string windows;
+    std::string local;
+  };
+  Folder MakeFolder(const std::string& relative);
+
+  void SetString(const std::string& value);
+  void SetNumber(std::uint32_t value);
+  void CreateKeyOnly();
+
+ private:
+  TempFolder drive_;
+  TempFolder prefix_;
+};
+
+// No registry key for the game at all, for one test.
+class NoGameRegistry {
+ public:
+  NoGameRegistry();
+  ~NoGameRegistry();
+
+ private:
+  TempFolder prefix_;
 };
 
 }  // namespace zorep::test

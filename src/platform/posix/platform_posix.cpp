@@ -52,9 +52,10 @@ File OpenForReading(const char* path) {
 
 File CreateForWriting(const char* path) {
   // The file is emptied only once the lock is held, so that a file another
-  // process holds keeps its contents.
+  // process holds keeps its contents.  Devices have nothing to empty.
   const File file = LockedOrClosed(open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (IsOpen(file) && ftruncate(static_cast<int>(file.handle), 0) != 0) {
+  if (IsOpen(file) && IsRegularFile(static_cast<int>(file.handle)) &&
+      ftruncate(static_cast<int>(file.handle), 0) != 0) {
     CloseFile(file);
     return File{kNoDescriptor};
   }

@@ -1,0 +1,270 @@
+// The export run with a scripted user.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "run/export_run.h"
+#include "support/test_support.h"
+
+namespace zorep {
+namespace {
+
+using test::ScriptedUser;
+using test::Sep;
+
+const std::vector<std::string> kOpenFilter = {"ザンテロス セーブデータ (*.dat)", "*.dat"};
+const std::vector<std::string> kSaveFilter = {"テキストファイル (*.txt)", "*.txt",
+                                              "すべてのファイル (*.*)", "*.*"};
+const std::string kOpenTitle = "ザンテロス データ出力プログラム - 入力ファイル選択";
+const std::string kSaveTitle = "ザンテロス データ出力プログラム - 出力ファイル選択";
+
+std::vector<std::string> Utf8(const std::vector<std::string>& parts) {
+  std::vector<std::string> decoded;
+  for (const std::string& part : parts) decoded.push_back(test::Cp932ToUtf8(part));
+  return decoded;
+}
+
+class ExportRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(ZOREP_SAMPLE_SAVE, save_);
+    test::WriteBytes(notSave_, std::string(3000, 'K'));
+  }
+
+  int Run(ScriptedUser& user) {
+    int progress = -1;
+    EXPECT_EQ(ExportRun(user, progress), 1);
+    return progress;
+  }
+
+  // The names in the working folder besides the two inputs.
+  std::vector<std::string> NewFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "game.dat" && name != "other.dat") names.push_back(name);
+    }
+    return names;
+  }
+
+  std::string Working() const {
+    char folder[kPathCapacity];
+    platform::ReadWorkingFolder(folder, sizeof folder);
+    return folder;
+  }
+
+  test::TempFolder folder_;
+  test::WorkingFolder inside_{folder_.path()};
+  test::NoGameRegistry noGame_;
+  const std::string save_ = folder_.Child("game.dat");
+  const std::string notSave_ = folder_.Child("other.dat");
+  const std::string report_ = folder_.Child("report.txt");
+  const std::string settings_ = folder_.Child("zorep.ini");
+};
+
+TEST_F(ExportRunTest, CancellingTheOpenDialogChangesNothing) {
+  ScriptedUser user({""});
+  EXPECT_EQ(Run(user), kNothingRead);
+  ASSERT_EQ(user.dialogs.size(), 1u);
+  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(NewFiles().empty());
+
+  const test::SeenDialog& open = user.dialogs[0];
+  EXPECT_FALSE(open.forSaving);
+  EXPECT_EQ(Utf8(open.filterParts), kOpenFilter);
+  EXPECT_EQ(open.filterIndex, 0u);
+  EXPECT_EQ(open.flags, 0x1004u);
+  EXPECT_EQ(open.maxFile, 4096u);
+  EXPECT_EQ(test::Cp932ToUtf8(open.title), kOpenTitle);
+  EXPECT_EQ(open.file, "");
+  EXPECT_EQ(open.initialFolder, Working());
+}
+
+TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
+  ScriptedUser user({notSave_, report_});
+  EXPECT_EQ(Run(user), kNothingRead);
+  ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), "ザンテロスのセーブデータではありません。");
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].caption), kOpenTitle);
+  EXPECT_EQ(user.messages[0].style, 0x30u);
+  EXPECT_TRUE(NewFiles().empty());
+}
+
+TEST_F(ExportRunTest, AnInputThatCannotBeOpenedEndsTheRunSilently) {
+  const platform::File held = platform::OpenForReading(save_.c_str());
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kNothingRead);
+  platform::CloseFile(held);
+  EXPECT_EQ(user.dialogs.size(), 1u);
+  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(NewFiles().empty());
+}
+
+TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
+  ScriptedUser user({save_, ""});
+  EXPECT_EQ(Run(user), kSaveRead);
+  ASSERT_EQ(user.dialogs.size(), 2u);
+  EXPECT_TRUE(NewFiles().empty());
+
+  const test::SeenDialog& saveDialog = user.dialogs[1];
+  EXPECT_TRUE(saveDialog.forSaving);
+  EXPECT_EQ(Utf8(saveDialog.filterParts), kSaveFilter);
+  EXPECT_EQ(saveDialog.filterIndex, 1u);
+  EXPECT_EQ(saveDialog.flags, 6u);
+  EXPECT_EQ(saveDialog.maxFile, 4096u);
+  EXPECT_EQ(test::Cp932ToUtf8(saveDialog.title), kSaveTitle);
+  EXPECT_EQ(saveDialog.file, "");
+  EXPECT_EQ(saveDialog.initialFolder, Working());
+}
+
+TEST_F(ExportRunTest, ACompleteRunWritesTheReportAndRemembersBothNames) {
+  ScriptedUser user({save_, folder_.Child("report")});
+  EXPECT_EQ(Run(user), kReportWritten);
+  EXPECT_TRUE(user.messages.empty());
+  const std::string report = test::ReadBytes(report_);
+  ASSERT_EQ(report.size(), 5278u);
+  EXPECT_EQ(report.substr(0, 19), "2001/11/28 23:59:58");
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
+
+  // The next run starts both dialogs from the remembered names.
+  ScriptedUser next({save_, ""});
+  EXPECT_EQ(Run(next), kSaveRead);
+  ASSERT_EQ(next.dialogs.size(), 2u);
+  EXPECT_EQ(next.dialogs[0].file, save_);
+  EXPECT_EQ(next.dialogs[0].initialFolder, "");
+  EXPECT_EQ(next.dialogs[1].file, report_);
+  EXPECT_EQ(next.dialogs[1].initialFolder, "");
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n") << "cancelled: kept";
+}
+
+TEST_F(ExportRunTest, ARememberedNameWhoseFolderIsGoneIsForgotten) {
+  const std::string gone = folder_.Child("gone" + Sep() + "report.txt");
+  test::WriteBytes(settings_, save_ + "\r\n" + gone + "\r\n");
+  ScriptedUser user({save_, ""});
+  Run(user);
+  ASSERT_EQ(user.dialogs.size(), 2u);
+  EXPECT_EQ(user.dialogs[0].file, save_);
+  EXPECT_EQ(user.dialogs[1].file, "");
+  EXPECT_EQ(user.dialogs[1].initialFolder, Working());
+}
+
+TEST_F(ExportRunTest, TheExtensionIsAddedWhateverTheFilter) {
+  for (const std::string chosen : {"report.csv", "report.TXT"}) {
+    ScriptedUser user({save_, folder_.Child(chosen)});
+    EXPECT_EQ(Run(user), kReportWritten);
+  }
+  EXPECT_EQ(test::ReadBytes(folder_.Child("report.csv.txt")).size(), 5278u);
+  EXPECT_EQ(test::ReadBytes(folder_.Child("report.TXT")).size(), 5278u);
+}
+
+// The save dialog asked about the name as chosen; the name with ".txt" is
+// another file, and replacing it needs a question of its own.
+TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
+  test::WriteBytes(report_, "older report");
+  ScriptedUser no({save_, folder_.Child("report")}, platform::kIdNo);
+  EXPECT_EQ(Run(no), kSaveRead);
+  ASSERT_EQ(no.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(no.messages[0].text),
+            "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?");
+  EXPECT_EQ(test::Cp932ToUtf8(no.messages[0].caption), kSaveTitle);
+  EXPECT_EQ(no.messages[0].style, 0x34u);
+  EXPECT_EQ(test::ReadBytes(report_), "older report");
+  EXPECT_FALSE(test::Exists(settings_));
+
+  ScriptedUser yes({save_, folder_.Child("report")}, platform::kIdYes);
+  EXPECT_EQ(Run(yes), kReportWritten);
+  EXPECT_EQ(yes.messages.size(), 1u);
+  EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
+
+  // Chosen with its ".txt", the dialog's own question was the only one.
+  ScriptedUser direct({save_, report_});
+  EXPECT_EQ(Run(direct), kReportWritten);
+  EXPECT_TRUE(direct.messages.empty());
+}
+
+TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReported) {
+  const std::string nowhere = folder_.Child("missing" + Sep() + "report");
+  const std::string noRoom = folder_.Child(std::string(4092 - folder_.Child("").size(), 'r'));
+  for (const std::string& chosen : {nowhere, noRoom}) {
+    ScriptedUser user({save_, chosen});
+    EXPECT_EQ(Run(user), kSaveRead);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), "レポートファイルを作成できませんでした。");
+    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].caption), kSaveTitle);
+    EXPECT_EQ(user.messages[0].style, 0x30u);
+    EXPECT_TRUE(NewFiles().empty());
+  }
+}
+
+#if !defined(_WIN32)
+// A report that does not reach the disk whole is removed and reported, and
+// the run does not count it as written.
+TEST_F(ExportRunTest, AShortReportIsRemovedAndReported) {
+  std::filesystem::create_symlink("/dev/full", report_);
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kSaveRead);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+            "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。");
+  EXPECT_FALSE(std::filesystem::is_symlink(report_));
+  EXPECT_FALSE(test::Exists(settings_));
+}
+#endif
+
+TEST_F(ExportRunTest, TheGamesSaveIsProposedOnAFirstRun) {
+  test::GameRegistry registry;
+  const test::GameRegistry::Folder game = registry.MakeFolder("Kz_arc");
+  registry.MakeFolder("Kz_arc/save");
+  registry.SetString(game.windows);
+  ScriptedUser user({""});
+  Run(user);
+  ASSERT_EQ(user.dialogs.size(), 1u);
+  EXPECT_EQ(user.dialogs[0].file, game.local + Sep() + "save" + Sep() + "Save00.dat");
+  EXPECT_EQ(user.dialogs[0].initialFolder, "");
+}
+
+struct ExtensionCase {
+  std::string name;
+  std::string extended;
+};
+
+TEST(EnsureTextExtension, Table) {
+  const ExtensionCase cases[] = {
+      {"report", "report.txt"},
+      {"report.txt", "report.txt"},
+      {"REPORT.TXT", "REPORT.TXT"},
+      {"Report.Txt", "Report.Txt"},
+      {"report.text", "report.text.txt"},
+      {"mytxt", "mytxt.txt"},
+      {"report.csv", "report.csv.txt"},
+      // "．ｔｘｔ" in full-width characters is not ".txt".
+      {"r\x81\x44\x82\x94\x82\x98\x82\x94", "r\x81\x44\x82\x94\x82\x98\x82\x94.txt"},
+      {".txt", ".txt"},
+      {"txt", "txt.txt"},
+      {"a", "a.txt"},
+      {"", ".txt"},
+  };
+  for (const ExtensionCase& c : cases) {
+    char name[kPathCapacity] = {};
+    c.name.copy(name, c.name.size());
+    EXPECT_TRUE(EnsureTextExtension(name)) << c.name;
+    EXPECT_EQ(std::string(name), c.extended) << c.name;
+  }
+}
+
+TEST(EnsureTextExtension, NoRoomLeavesTheNameAlone) {
+  for (const std::size_t length : {4091u, 4092u, 4095u}) {
+    char name[kPathCapacity] = {};
+    std::memset(name, 'n', length);
+    const bool fits = length + 5 <= kPathCapacity;
+    EXPECT_EQ(EnsureTextExtension(name), fits) << length;
+    EXPECT_EQ(std::strlen(name), fits ? length + 4 : length) << length;
+  }
+}
+
+}  // namespace
+}  // namespace zorep
