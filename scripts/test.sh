@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds zorep three ways and runs every test of each: the Linux build (with
+# its end-to-end runs, also under valgrind), the Linux build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
+# under Wine (unit tests and the desktop end-to-end suite).  Then the
+# static analysers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh all
+
+for preset in native asan windows; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+echo "== static analysis"
+scripts/analyze.sh
