@@ -76,14 +76,16 @@ TEST(FindDefaultSave, AValueWithoutRoomForTheSaveFileProposesNothing) {
   registry.MakeFolder("Games/Kz_arc/save");
   // Name the same folder with enough "\." parts to pass the room left.
   std::string longValue = game.windows;
-  while (longValue.size() < 5000) longValue += "\\.";
+  while (longValue.size() < 5000)
+    longValue += "\\.";
   registry.SetString(longValue);
   EXPECT_EQ(Propose(), "");
 #if !defined(_WIN32)  // the narrow file calls of Windows stop at 260 bytes
   // Just within the room, it is proposed.
   std::string fitting = game.windows;
   const std::size_t room = 4079 - (game.local.size() - game.windows.size());
-  while (fitting.size() + 2 <= room) fitting += "\\.";
+  while (fitting.size() + 2 <= room)
+    fitting += "\\.";
   registry.SetString(fitting);
   const std::string proposed = Propose();
   EXPECT_NE(proposed, "");

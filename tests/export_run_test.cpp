@@ -23,7 +23,8 @@ const std::string kSaveTitle = "ザンテロス データ出力プログラム -
 
 std::vector<std::string> Utf8(const std::vector<std::string>& parts) {
   std::vector<std::string> decoded;
-  for (const std::string& part : parts) decoded.push_back(test::Cp932ToUtf8(part));
+  for (const std::string& part : parts)
+    decoded.push_back(test::Cp932ToUtf8(part));
   return decoded;
 }
 
@@ -45,7 +46,8 @@ class ExportRunTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
       const std::string name = entry.path().filename().string();
-      if (name != "game.dat" && name != "other.dat") names.push_back(name);
+      if (name != "game.dat" && name != "other.dat")
+        names.push_back(name);
     }
     return names;
   }

@@ -54,7 +54,8 @@ TEST_F(FileLayerTest, CreateReplacesAnExistingFileByAnEmptyOne) {
 }
 
 TEST_F(FileLayerTest, CreateFailsInAMissingFolder) {
-  EXPECT_FALSE(IsOpen(CreateForWriting(folder_.Child("no-such-folder" + test::Sep() + "out.txt").c_str())));
+  EXPECT_FALSE(
+      IsOpen(CreateForWriting(folder_.Child("no-such-folder" + test::Sep() + "out.txt").c_str())));
 }
 
 TEST_F(FileLayerTest, WritesToAFileOpenForReadingFail) {

@@ -35,7 +35,8 @@ class RememberedPathsTest : public ::testing::Test {
       const std::size_t length = std::strlen(name);
       for (std::size_t i = length; i < kPathCapacity; ++i) {
         EXPECT_EQ(name[i], '\0') << "byte " << i << " after a name of " << length;
-        if (name[i] != '\0') break;
+        if (name[i] != '\0')
+          break;
       }
     }
     return {input, output};
@@ -63,32 +64,32 @@ TEST_F(RememberedPathsTest, LoadTable) {
   const std::string gone = folder_.Child("gone" + Sep() + "stage.txt");
   const std::string deleted = folder_.Child("saves" + Sep() + "Deleted.dat");
   const std::string inFile = folder_.Child("plain-file" + Sep() + "x.dat");
-  const std::string longName =
-      folder_.Child("saves" + Sep()) + std::string(4095 - folder_.Child("saves" + Sep()).size(), 'a');
+  const std::string longName = folder_.Child("saves" + Sep()) +
+                               std::string(4095 - folder_.Child("saves" + Sep()).size(), 'a');
   struct Case {
     const char* what;
     std::string content;
     std::string input;
     std::string output;
   } const cases[] = {
-      {"as stored", save_ + "\r\n" + report_ + "\r\n", save_, report_},
-      {"report folder removed", save_ + "\r\n" + gone + "\r\n", save_, ""},
-      {"save file deleted, folder kept", deleted + "\r\n" + report_ + "\r\n", deleted, report_},
-      {"folder part is a file", inFile + "\r\n" + report_ + "\r\n", inFile, report_},
-      {"more than two lines", save_ + "\r\n" + report_ + "\r\nthird\r\n", save_, report_},
-      {"CR without LF drops a byte", save_ + "\rX" + report_ + "\r\n", save_, report_},
-      {"line 2 without its CR", save_ + "\r\n" + report_, save_, ""},
-      {"line 1 without its CR", save_, "", ""},
-      {"no separator", "Save03.dat\r\n" + report_ + "\r\n", "", report_},
-      {"empty lines", "\r\n\r\n", "", ""},
-      {"empty file", "", "", ""},
-      {"line of 4,095 bytes", longName + "\r\n" + report_ + "\r\n", longName, report_},
-      {"line of 4,096 bytes", longName + "a\r\n" + report_ + "\r\n", "", report_},
-      {"line far too long", std::string(20000, 'z') + "\r\n" + report_ + "\r\n", "", report_},
+    {"as stored", save_ + "\r\n" + report_ + "\r\n", save_, report_},
+    {"report folder removed", save_ + "\r\n" + gone + "\r\n", save_, ""},
+    {"save file deleted, folder kept", deleted + "\r\n" + report_ + "\r\n", deleted, report_},
+    {"folder part is a file", inFile + "\r\n" + report_ + "\r\n", inFile, report_},
+    {"more than two lines", save_ + "\r\n" + report_ + "\r\nthird\r\n", save_, report_},
+    {"CR without LF drops a byte", save_ + "\rX" + report_ + "\r\n", save_, report_},
+    {"line 2 without its CR", save_ + "\r\n" + report_, save_, ""},
+    {"line 1 without its CR", save_, "", ""},
+    {"no separator", "Save03.dat\r\n" + report_ + "\r\n", "", report_},
+    {"empty lines", "\r\n\r\n", "", ""},
+    {"empty file", "", "", ""},
+    {"line of 4,095 bytes", longName + "\r\n" + report_ + "\r\n", longName, report_},
+    {"line of 4,096 bytes", longName + "a\r\n" + report_ + "\r\n", "", report_},
+    {"line far too long", std::string(20000, 'z') + "\r\n" + report_ + "\r\n", "", report_},
 #if defined(_WIN32)
-      {"name in a drive's root", "C:\\Save03.dat\r\n" + report_ + "\r\n", "C:\\Save03.dat", report_},
+    {"name in a drive's root", "C:\\Save03.dat\r\n" + report_ + "\r\n", "C:\\Save03.dat", report_},
 #else
-      {"name in the root folder", "/Save03.dat\r\n" + report_ + "\r\n", "/Save03.dat", report_},
+    {"name in the root folder", "/Save03.dat\r\n" + report_ + "\r\n", "/Save03.dat", report_},
 #endif
   };
   for (const Case& c : cases) {

@@ -27,7 +27,9 @@ void Put(std::string& image, std::size_t offset, std::initializer_list<int> byte
   }
 }
 
-std::size_t Record(int stage) { return 136 + 36 * static_cast<std::size_t>(stage - 1); }
+std::size_t Record(int stage) {
+  return 136 + 36 * static_cast<std::size_t>(stage - 1);
+}
 
 class ReadSaveSummaryTest : public ::testing::Test {
  protected:
@@ -87,7 +89,8 @@ TEST_F(ReadSaveSummaryTest, TotalIsThe24BitNumberAtOffset52) {
 
 TEST_F(ReadSaveSummaryTest, TimestampTakesTheYearWholeAndLowBytesOfTheRest) {
   std::string image = SaveImage();
-  Put(image, 104, {0xD0, 0x07, 0x0C, 0x01, 0x03, 0x00, 0x1F, 0x02, 0x17, 0x03, 0x3B, 0x04, 0x3A, 0x05});
+  Put(image, 104,
+      {0xD0, 0x07, 0x0C, 0x01, 0x03, 0x00, 0x1F, 0x02, 0x17, 0x03, 0x3B, 0x04, 0x3A, 0x05});
   ASSERT_TRUE(Read(image));
   EXPECT_EQ(summary_.timestamp.year, 2000);
   EXPECT_EQ(summary_.timestamp.month, 12);
@@ -163,12 +166,14 @@ TEST_F(ReadSaveSummaryTest, UnreadBytesChangeNothing) {
 
   bool used[2368] = {};
   auto mark = [&](std::size_t from, std::size_t count) {
-    for (std::size_t i = from; i < from + count; ++i) used[i] = true;
+    for (std::size_t i = from; i < from + count; ++i)
+      used[i] = true;
   };
   mark(0, 24);
   mark(52, 3);
   mark(104, 3);  // year and the month's low byte
-  for (const std::size_t low : {110, 112, 114, 116}) mark(low, 1);
+  for (const std::size_t low : {110, 112, 114, 116})
+    mark(low, 1);
   for (int n = 1; n <= kStageCount; ++n) {
     mark(Record(n) + 4, 10);
     mark(Record(n) + 20, 2);
@@ -176,7 +181,8 @@ TEST_F(ReadSaveSummaryTest, UnreadBytesChangeNothing) {
   }
   std::string junk = image + std::string(500, '\xA5');
   for (std::size_t i = 0; i < 2368; ++i) {
-    if (!used[i]) junk[i] = static_cast<char>(0x80 | (i * 37 % 127));
+    if (!used[i])
+      junk[i] = static_cast<char>(0x80 | (i * 37 % 127));
   }
   ASSERT_TRUE(Read(junk));
   EXPECT_EQ(std::memcmp(&summary_, &clean, sizeof clean), 0);

@@ -13,8 +13,7 @@ namespace {
 
 // The header's label and the column labels, as their bytes stand in the
 // layout: " 合計繰り越し日数", "日" and the 81-byte column-label text.
-const std::string kLabelBytes =
-    " \x8D\x87\x8C\x76\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
+const std::string kLabelBytes = " \x8D\x87\x8C\x76\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
 const std::string kDayBytes = "\x93\xFA";
 const std::string kColumnLabelLine =
     "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64" + std::string(14, ' ') +
@@ -52,11 +51,13 @@ TEST_F(StageReportTest, HeaderColumns) {
   SaveSummary summary = ZeroSummary();
   summary.timestamp = {2001, 11, 28, 23, 59, 58};
   summary.totalCarriedOverDays = 1234;
-  EXPECT_EQ(Header(summary), "2001/11/28 23:59:58" + kLabelBytes + "   1234" + kDayBytes + "\r\n\r\n");
+  EXPECT_EQ(Header(summary),
+            "2001/11/28 23:59:58" + kLabelBytes + "   1234" + kDayBytes + "\r\n\r\n");
 
   summary.timestamp = {2000, 1, 2, 3, 4, 5};
   summary.totalCarriedOverDays = 0;
-  EXPECT_EQ(Header(summary), "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "      0" + kDayBytes + "\r\n\r\n");
+  EXPECT_EQ(Header(summary),
+            "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "      0" + kDayBytes + "\r\n\r\n");
 
   summary.totalCarriedOverDays = 9999999;
   EXPECT_EQ(Header(summary).substr(36, 7), "9999999");
@@ -68,26 +69,32 @@ TEST_F(StageReportTest, HeaderValuesWiderThanTheirFields) {
   SaveSummary summary = ZeroSummary();
   summary.timestamp = {12345, 123, 255, 100, 200, -7};
   summary.totalCarriedOverDays = 16777215;
-  EXPECT_EQ(Header(summary), "2345/23/55 00:00:-7" + kLabelBytes + "6777215" + kDayBytes + "\r\n\r\n");
+  EXPECT_EQ(Header(summary),
+            "2345/23/55 00:00:-7" + kLabelBytes + "6777215" + kDayBytes + "\r\n\r\n");
 
   summary.timestamp = {-5, INT_MIN, INT_MAX, -1, 0, 0};
   summary.totalCarriedOverDays = INT_MIN;
-  EXPECT_EQ(Header(summary), "  -5/48/47 -1: 0: 0" + kLabelBytes + "7483648" + kDayBytes + "\r\n\r\n");
+  EXPECT_EQ(Header(summary),
+            "  -5/48/47 -1: 0: 0" + kLabelBytes + "7483648" + kDayBytes + "\r\n\r\n");
 }
 
 TEST_F(StageReportTest, ColumnLabelLine) {
   EXPECT_EQ(Write(ZeroSummary()).substr(49, 83), kColumnLabelLine);
 }
 
-std::string Title(int stage) { return std::string(StageTitles[stage - 1], 20); }
+std::string Title(int stage) {
+  return std::string(StageTitles[stage - 1], 20);
+}
 
 TEST_F(StageReportTest, StageLineColumns) {
   SaveSummary summary = ZeroSummary();
   summary.stages[0] = {123, 8765, 4321, 12345, 678, 90123};
-  EXPECT_EQ(StageLine(summary, 1), " 1 " + Title(1) + "      123  87.65       4321   123.45      678" +
-                                       "        90123\r\n");
-  EXPECT_EQ(StageLine(summary, 10), "10 " + Title(10) + "        0   0.00          0     0.00        0" +
-                                        "            0\r\n");
+  EXPECT_EQ(
+      StageLine(summary, 1),
+      " 1 " + Title(1) + "      123  87.65       4321   123.45      678" + "        90123\r\n");
+  EXPECT_EQ(
+      StageLine(summary, 10),
+      "10 " + Title(10) + "        0   0.00          0     0.00        0" + "            0\r\n");
   EXPECT_EQ(StageLine(summary, 62).substr(0, 3), "62 ");
 }
 
@@ -105,7 +112,9 @@ const ValueCase kValueCases[] = {
     {"carried-over days -1", {0, 0, 0, 0, 0, -1}, 69, "          -1"},
     {"carried-over days lowest", {0, 0, 0, 0, 0, INT_MIN}, 69, " -2147483648"},
     {"carried-over days highest", {0, 0, 0, 0, 0, INT_MAX}, 69, "  2147483647"},
-    {"widest 16-bit values", {65535, 0, 65535, 0, 65535, 0}, 24,
+    {"widest 16-bit values",
+     {65535, 0, 65535, 0, 65535, 0},
+     24,
      "   65535   0.00      65535     0.00    65535"},
     {"occupation rate of 1,000.00 or more", {77, 123456, 0, 0, 0, 0}, 24, "      77 234.56"},
     {"occupation rate far too wide", {77, INT_MAX, 0, 0, 0, 0}, 24, "      77 836.47"},
@@ -155,6 +164,39 @@ TEST_F(StageReportTest, LayoutHoldsForAnyValues) {
       EXPECT_EQ(line[36], '.');
       EXPECT_EQ(line[56], '.');
       EXPECT_EQ(line.substr(81), "\r\n");
+    }
+  }
+}
+
+// The report of the bundled sample: outside the titles, every byte is a
+// fixed byte of the layout or a digit, blank or sign in a number's field.
+TEST_F(StageReportTest, TheSampleSavesReportFollowsTheLayout) {
+  const platform::File save = platform::OpenForReading(ZOREP_SAMPLE_SAVE);
+  SaveSummary summary;
+  ASSERT_TRUE(ReadSaveSummary(save, summary));
+  platform::CloseFile(save);
+  const std::string report = Write(summary);
+  ASSERT_EQ(report.size(), 5278u);
+  EXPECT_EQ(report.substr(0, 19), "2001/11/28 23:59:58");
+  EXPECT_EQ(report.substr(19, 17), kLabelBytes);
+  EXPECT_EQ(report.substr(43, 6), kDayBytes + "\r\n\r\n");
+  EXPECT_EQ(report.substr(49, 83), kColumnLabelLine);
+  // The stage line's template: N a number's column, T the title, . and
+  // blanks fixed.
+  const std::string layout =
+      "NN TTTTTTTTTTTTTTTTTTTT NNNNNNNN NNN.NN NNNNNNNNNN NNNNN.NN NNNNNNNN NNNNNNNNNNNN";
+  for (int n = 1; n <= kStageCount; ++n) {
+    const std::string line = report.substr(49 + 83 * static_cast<std::size_t>(n), 83);
+    EXPECT_EQ(line.substr(81), "\r\n");
+    EXPECT_EQ(line.substr(3, 20), Title(n));
+    for (std::size_t column = 0; column < layout.size(); ++column) {
+      const char byte = line[column];
+      if (layout[column] == 'N') {
+        EXPECT_TRUE((byte >= '0' && byte <= '9') || byte == ' ' || byte == '-')
+            << "stage " << n << " column " << column;
+      } else if (layout[column] != 'T') {
+        EXPECT_EQ(byte, layout[column]) << "stage " << n << " column " << column;
+      }
     }
   }
 }

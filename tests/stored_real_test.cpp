@@ -75,10 +75,9 @@ TEST(StoredRealToHundredths, MatchesTheExactValueExceptInTheThreeLowBands) {
       const std::uint32_t exponent = bits >> 23 & 0xFF;
       const std::uint64_t significand = (bits & 0x7FFFFF) | 0x800000;
       const std::int64_t exact = static_cast<std::int64_t>((significand * 100) >> (150 - exponent));
-      const std::int32_t got = StoredRealToHundredths(static_cast<std::uint8_t>(bits),
-                                                      static_cast<std::uint8_t>(bits >> 8),
-                                                      static_cast<std::uint8_t>(bits >> 16),
-                                                      static_cast<std::uint8_t>(b3));
+      const std::int32_t got = StoredRealToHundredths(
+          static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+          static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(b3));
       const bool inexactBand = (exponent % 2 == 0) && b3 <= 0x3E;
       if (inexactBand) {
         EXPECT_TRUE(got == exact || got == exact - 1) << std::hex << bits;

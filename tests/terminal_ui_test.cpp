@@ -31,9 +31,10 @@ class TerminalTest : public ::testing::Test {
     record.maxFile = kPathCapacity;
     record.initialFolder = folder.c_str();
     record.title = forSaving ? kSaveTitle : kOpenTitle;
-    record.flags = forSaving ? kOfnOverwritePrompt | kOfnHideReadOnly
-                             : kOfnFileMustExist | kOfnHideReadOnly;
-    const bool chosen = forSaving ? terminal.ChooseOutputFile(record) : terminal.ChooseInputFile(record);
+    record.flags =
+        forSaving ? kOfnOverwritePrompt | kOfnHideReadOnly : kOfnFileMustExist | kOfnHideReadOnly;
+    const bool chosen =
+        forSaving ? terminal.ChooseOutputFile(record) : terminal.ChooseInputFile(record);
     shown_ = Drain(out);
     std::fclose(in);
     return chosen;
@@ -42,7 +43,8 @@ class TerminalTest : public ::testing::Test {
   static std::string Drain(std::FILE* out) {
     std::string text;
     std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    for (int c; (c = std::fgetc(out)) != EOF;)
+      text += static_cast<char>(c);
     std::fclose(out);
     return text;
   }
@@ -55,7 +57,8 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, ShowsTheTitleInUtf8AndTheProposalOrTheFolder) {
   Choose("", false, "", dir_);
-  EXPECT_NE(shown_.find("ザンテロス データ出力プログラム - 入力ファイル選択"), std::string::npos) << shown_;
+  EXPECT_NE(shown_.find("ザンテロス データ出力プログラム - 入力ファイル選択"), std::string::npos)
+      << shown_;
   EXPECT_NE(shown_.find(dir_), std::string::npos) << shown_;
   Choose("", true, "/some/where/report.txt", "");
   EXPECT_NE(shown_.find("出力ファイル選択"), std::string::npos) << shown_;
@@ -114,16 +117,14 @@ TEST(TerminalMessages, WarningAndQuestion) {
     unsigned style;
     int pressed;
   } const cases[] = {
-      {"", kMbOk | kMbIconWarning, kIdOk},
-      {"y\n", kMbYesNo | kMbIconWarning, kIdYes},
-      {"YES\n", kMbYesNo | kMbIconWarning, kIdYes},
-      {"n\n", kMbYesNo | kMbIconWarning, kIdNo},
+      {"", kMbOk | kMbIconWarning, kIdOk},          {"y\n", kMbYesNo | kMbIconWarning, kIdYes},
+      {"YES\n", kMbYesNo | kMbIconWarning, kIdYes}, {"n\n", kMbYesNo | kMbIconWarning, kIdNo},
       {"", kMbYesNo | kMbIconWarning, kIdNo},
   };
   for (const Case& c : cases) {
     std::string input = c.input.empty() ? std::string("\n") : c.input;
-    std::FILE* in = c.input.empty() ? std::fopen("/dev/null", "r")
-                                    : fmemopen(input.data(), input.size(), "r");
+    std::FILE* in =
+        c.input.empty() ? std::fopen("/dev/null", "r") : fmemopen(input.data(), input.size(), "r");
     std::FILE* out = std::tmpfile();
     TerminalUserInterface terminal(in, out);
     EXPECT_EQ(terminal.ShowMessage(kNotSaveFileText, kOpenTitle, c.style), c.pressed) << c.input;

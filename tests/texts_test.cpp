@@ -14,7 +14,9 @@ namespace {
 
 using test::Cp932ToUtf8;
 
-std::string Whole(const char* text, std::size_t size) { return std::string(text, size - 1); }
+std::string Whole(const char* text, std::size_t size) {
+  return std::string(text, size - 1);
+}
 
 #define TEXT(constant) Whole(constant, sizeof constant)
 
@@ -40,7 +42,8 @@ std::string NulSeparated(std::initializer_list<std::string> parts) {
 }
 
 TEST(Cp932Texts, FiltersArePairsEndingInADoubleNul) {
-  EXPECT_EQ(Cp932ToUtf8(TEXT(kOpenFilter)), NulSeparated({"ザンテロス セーブデータ (*.dat)", "*.dat"}));
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kOpenFilter)),
+            NulSeparated({"ザンテロス セーブデータ (*.dat)", "*.dat"}));
   EXPECT_EQ(Cp932ToUtf8(TEXT(kSaveFilter)),
             NulSeparated({"テキストファイル (*.txt)", "*.txt", "すべてのファイル (*.*)", "*.*"}));
   EXPECT_EQ(std::string(kOpenFilter + sizeof kOpenFilter - 2, 2), std::string("\0\0", 2));
@@ -55,18 +58,69 @@ TEST(Cp932Texts, ReportLabels) {
 }
 
 const char* const kTitles[kStageCount] = {
-    "国境の砦", "北方渡河作戦", "霧の峠", "鉄橋防衛戦", "砂塵の平原", "港町奪還",
-    "夜間強襲", "雪原の補給路", "森林地帯突破", "第一次包囲戦", "要塞攻略", "川沿いの村",
-    "峡谷の待ち伏せ", "丘陵地帯の攻防", "湿地帯行軍", "鉄道分岐点", "空挺降下作戦", "旧市街の戦い",
-    "灯台岬", "補給基地襲撃", "山岳砲兵陣地", "第二次包囲戦", "撤退援護", "凍てつく湖",
-    "東部戦線", "砂漠のオアシス", "地下水路", "製鉄所防衛", "飛行場制圧", "荒野の追撃戦",
-    "王都外縁", "運河の橋頭堡", "嵐の上陸作戦", "炭鉱の町", "西部国境線", "密林の古道",
-    "雲海の高地", "廃墟の教会", "第三次包囲戦", "海峡突破", "南部穀倉地帯", "大河決戦",
-    "黒い森", "鉱山都市", "夜明けの反攻", "地平線の要塞", "火山帯", "氷河越え",
-    "旧王宮", "首都防衛線の死守作戦", "最終防衛線", "終戦の丘",
+    "国境の砦",
+    "北方渡河作戦",
+    "霧の峠",
+    "鉄橋防衛戦",
+    "砂塵の平原",
+    "港町奪還",
+    "夜間強襲",
+    "雪原の補給路",
+    "森林地帯突破",
+    "第一次包囲戦",
+    "要塞攻略",
+    "川沿いの村",
+    "峡谷の待ち伏せ",
+    "丘陵地帯の攻防",
+    "湿地帯行軍",
+    "鉄道分岐点",
+    "空挺降下作戦",
+    "旧市街の戦い",
+    "灯台岬",
+    "補給基地襲撃",
+    "山岳砲兵陣地",
+    "第二次包囲戦",
+    "撤退援護",
+    "凍てつく湖",
+    "東部戦線",
+    "砂漠のオアシス",
+    "地下水路",
+    "製鉄所防衛",
+    "飛行場制圧",
+    "荒野の追撃戦",
+    "王都外縁",
+    "運河の橋頭堡",
+    "嵐の上陸作戦",
+    "炭鉱の町",
+    "西部国境線",
+    "密林の古道",
+    "雲海の高地",
+    "廃墟の教会",
+    "第三次包囲戦",
+    "海峡突破",
+    "南部穀倉地帯",
+    "大河決戦",
+    "黒い森",
+    "鉱山都市",
+    "夜明けの反攻",
+    "地平線の要塞",
+    "火山帯",
+    "氷河越え",
+    "旧王宮",
+    "首都防衛線の死守作戦",
+    "最終防衛線",
+    "終戦の丘",
     // The ten extra stages.
-    "外伝・砂の城", "外伝・月下の奇襲", "外伝・幻の師団", "外伝・海賊湾", "外伝・天空回廊",
-    "外伝・忘れられた砦", "外伝・鋼の亡霊", "外伝・氷の迷宮", "外伝・紅蓮の谷", "外伝・最後の凱旋",
+    "外伝・砂の城",
+    "外伝・月下の奇襲",
+    "外伝・幻の師団",
+    "外伝・海賊湾",
+    "外伝・天空回廊",
+    "外伝・忘れられた砦",
+    "外伝・鋼の亡霊",
+    "外伝・氷の迷宮",
+    "外伝・紅蓮の谷",
+    "外伝・最後の凱旋",
 };
 
 bool IsLeadByteOf932(unsigned char byte) {
@@ -80,7 +134,8 @@ TEST(StageTitles, ShapeAndText) {
     const char* title = StageTitles[n];
     ASSERT_EQ(title[kStageTitleLength], '\0') << "stage " << n + 1;
     std::size_t length = 0;
-    while (length < kStageTitleLength && IsLeadByteOf932(static_cast<unsigned char>(title[length]))) {
+    while (length < kStageTitleLength &&
+           IsLeadByteOf932(static_cast<unsigned char>(title[length]))) {
       EXPECT_NE(title[length + 1], '\0') << "stage " << n + 1;
       length += 2;
     }

@@ -37,7 +37,8 @@ class WineRegistryTest : public ::testing::Test {
   const std::string prefix_ = folder_.path().string();
 };
 
-const std::string kHead = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+const std::string kHead =
+    "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
 
 std::string Section(const std::string& key, const std::string& lines) {
   return "[" + key + "] 1700000000\n#time=1d9a2b3c4d5e6f7\n" + lines + "\n";
@@ -68,7 +69,8 @@ TEST_F(WineRegistryTest, ValueTypesAndEscapes) {
       {"other value only", R"("Other"="C:\\X")", "<no value>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Lookup(kHead + Section("Software\\\\Wow6432Node\\\\Kelvane\\\\Setup", c.line)), c.expected)
+    EXPECT_EQ(Lookup(kHead + Section("Software\\\\Wow6432Node\\\\Kelvane\\\\Setup", c.line)),
+              c.expected)
         << c.what;
   }
 }

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   for (int n = 0; n < kStages; ++n) {
     unsigned char* record = save + 136 + 36 * n;
     const bool extra = n >= 52;
-    PutReal(record + 4, Next(extra ? 2500 : 4000, 10000));  // occupation rate
+    PutReal(record + 4, Next(extra ? 2500 : 4000, 10000));   // occupation rate
     PutReal(record + 8, Next(5000, extra ? 99000 : 25000));  // combat efficiency
     Put16(record + 12, Next(0, 5000));                       // bonus
     Put16(record + 20, Next(12, extra ? 900 : 400));         // elapsed days

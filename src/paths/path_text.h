@@ -9,9 +9,13 @@
 
 namespace zorep {
 
-inline void ClearPath(char* path) { std::memset(path, 0, kPathCapacity); }
+inline void ClearPath(char* path) {
+  std::memset(path, 0, kPathCapacity);
+}
 
-inline bool IsEmptyPath(const char* path) { return path[0] == '\0'; }
+inline bool IsEmptyPath(const char* path) {
+  return path[0] == '\0';
+}
 
 // Appends `text` to `path`; false, with `path` unchanged, when the result
 // and its terminator would not fit in kPathCapacity bytes.

@@ -70,7 +70,9 @@ bool FolderOfNameExists(const char* name) {
 
 }  // namespace
 
-bool PathExists(const char* path) { return platform::HasAttributes(path); }
+bool PathExists(const char* path) {
+  return platform::HasAttributes(path);
+}
 
 void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName) {
   const platform::File file = platform::OpenForReading(settingsPath);
@@ -93,8 +95,7 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
   platform::CloseFile(file);
 }
 
-void StoreRememberedPaths(const char* settingsPath, const char* inputName,
-                          const char* outputName) {
+void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName) {
   const platform::File file = platform::CreateForWriting(settingsPath);
   if (!platform::IsOpen(file)) {
     return;

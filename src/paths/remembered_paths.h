@@ -18,7 +18,6 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
 
 // Replaces the settings file by one holding both names.  When it cannot be
 // created, the old file stays as it was.
-void StoreRememberedPaths(const char* settingsPath, const char* inputName,
-                          const char* outputName);
+void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName);
 
 }  // namespace zorep

@@ -1,6 +1,8 @@
 #include "report/stage_report.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "report/stage_titles.h"
 
@@ -9,15 +11,10 @@ namespace {
 
 constexpr std::size_t kLineBufferSize = 4096;
 
-
 struct LineBuffer {
   char bytes[kLineBufferSize];
 
-  void Clear() {
-    for (char& byte : bytes) {
-      byte = ' ';
-    }
-  }
+  void Clear() { std::fill(std::begin(bytes), std::end(bytes), ' '); }
 
   void PutText(std::size_t column, const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
@@ -122,7 +119,7 @@ void ComposeStage(LineBuffer& line, int number, const StageResult& stage) {
 }  // namespace
 
 bool WriteStageReport(platform::File file, const SaveSummary& summary) {
-  LineBuffer line;
+  LineBuffer line{};
   bool complete = true;
   ComposeHeader(line, summary);
   complete &= line.WriteTo(file, kHeaderLineLength);

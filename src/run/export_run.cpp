@@ -12,6 +12,7 @@
 namespace zorep {
 namespace {
 
+// cppcheck-suppress badBitmaskCheck ; the OK button is the zero of its field
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconWarning;
 
 // Every buffer of the run, held for its whole length.

@@ -3,4 +3,6 @@
 #include "platform/platform.h"
 #include "run/export_run.h"
 
-int main() { zorep::platform::EndProcess(zorep::ExportRun(zorep::platform::SystemUserInterface())); }
+int main() {
+  zorep::platform::EndProcess(zorep::ExportRun(zorep::platform::SystemUserInterface()));
+}

@@ -5,18 +5,18 @@
 namespace zorep {
 namespace {
 
-std::int32_t Unsigned16(const unsigned char* bytes) { return bytes[0] + 256 * bytes[1]; }
+std::int32_t Unsigned16(const unsigned char* bytes) {
+  return bytes[0] + 256 * bytes[1];
+}
 
 std::int32_t Signed32(const unsigned char* bytes) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) |
-                             static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 |
-                             static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   return static_cast<std::int32_t>(bits);  // two's complement
 }
 
-bool ReadAt(platform::File file, std::uint32_t offset, unsigned char* buffer,
-            std::uint32_t count) {
+bool ReadAt(platform::File file, std::uint32_t offset, unsigned char* buffer, std::uint32_t count) {
   platform::SeekFromStart(file, offset);
   return platform::ReadBytes(file, buffer, count) == count;
 }
@@ -43,8 +43,9 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
       !ReadAt(file, kTimestampOffset, timestamp, sizeof timestamp)) {
     return false;
   }
-  platform::SeekFromStart(file, kStageRecordsOffset);
+  platform::SeekFromStart(file, kStageRecordsOffset);  // then record after record
   for (auto& record : records) {
+    // cppcheck-suppress useStlAlgorithm ; a read per record, in order, stopping at a short one
     if (platform::ReadBytes(file, record, kStageRecordLength) != kStageRecordLength) {
       return false;
     }
@@ -52,7 +53,7 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
 
   // Of the timestamp words only the year is taken whole; the other words
   // give their low byte, and the day of the week (bytes 4 and 5) is unused.
-  summary.timestamp = {Unsigned16(timestamp), timestamp[2], timestamp[6],
+  summary.timestamp = {Unsigned16(timestamp), timestamp[2],  timestamp[6],
                        timestamp[8],          timestamp[10], timestamp[12]};
   summary.totalCarriedOverDays = total[0] + 256 * total[1] + 65536 * total[2];
   for (int n = 0; n < kStageCount; ++n) {

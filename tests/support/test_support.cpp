@@ -30,14 +30,18 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempFolder::Child(const std::string& name) const { return path_.string() + Sep() + name; }
+std::string TempFolder::Child(const std::string& name) const {
+  return path_.string() + Sep() + name;
+}
 
 WorkingFolder::WorkingFolder(const std::filesystem::path& folder)
     : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(folder);
 }
 
-WorkingFolder::~WorkingFolder() { std::filesystem::current_path(previous_); }
+WorkingFolder::~WorkingFolder() {
+  std::filesystem::current_path(previous_);
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -52,16 +56,21 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-bool Exists(const std::string& path) { return platform::HasAttributes(path.c_str()); }
+bool Exists(const std::string& path) {
+  return platform::HasAttributes(path.c_str());
+}
 
 std::string Cp932ToUtf8(const std::string& text) {
   std::string out(text.size() * 3 + 1, '\0');
-  const std::size_t length = platform::Cp932ToUtf8(text.data(), text.size(), out.data(), out.size());
+  const std::size_t length =
+      platform::Cp932ToUtf8(text.data(), text.size(), out.data(), out.size());
   out.resize(length);
   return out;
 }
 
-std::string Sep() { return std::string(1, platform::kPathSeparator); }
+std::string Sep() {
+  return std::string(1, platform::kPathSeparator);
+}
 
 bool ScriptedUser::ChooseInputFile(const platform::DialogRecord& record) {
   return Answer(record, false);
@@ -77,9 +86,11 @@ int ScriptedUser::ShowMessage(const char* text, const char* caption, unsigned st
 }
 
 bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) {
-  SeenDialog seen{forSaving, {}, record.filterIndex, record.file, record.maxFile,
-                  record.initialFolder != nullptr ? record.initialFolder : "<null>",
-                  record.title, record.flags};
+  SeenDialog seen{
+      forSaving,          {},
+      record.filterIndex, record.file,
+      record.maxFile,     record.initialFolder != nullptr ? record.initialFolder : "<null>",
+      record.title,       record.flags};
   for (const char* part = record.filter; *part != '\0'; part += std::strlen(part) + 1) {
     seen.filterParts.emplace_back(part);
   }
@@ -105,7 +116,9 @@ constexpr char kKey[] = "Software\\Kelvane\\Setup";
 
 #if defined(_WIN32)
 
-void DeleteGameKey() { RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, 0); }
+void DeleteGameKey() {
+  RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY, 0);
+}
 
 HKEY CreateGameKey() {
   HKEY key = nullptr;
@@ -128,7 +141,9 @@ void WriteSystemReg(const std::filesystem::path& prefix, const std::string& valu
                  valueLine + "\n");
 }
 
-void SetPrefix(const std::string& prefix) { setenv("WINEPREFIX", prefix.c_str(), 1); }
+void SetPrefix(const std::string& prefix) {
+  setenv("WINEPREFIX", prefix.c_str(), 1);
+}
 
 #endif
 
@@ -156,7 +171,8 @@ GameRegistry::Folder GameRegistry::MakeFolder(const std::string& relative) {
   std::filesystem::create_directories(drive_.path() / relative);
   std::string windows = relative;
   for (char& c : windows) {
-    if (c == '/') c = '\\';
+    if (c == '/')
+      c = '\\';
   }
 #if defined(_WIN32)
   const std::string local = drive_.path().string() + "\\" + windows;
@@ -175,7 +191,8 @@ void GameRegistry::SetString(const std::string& value) {
 #else
   std::string escaped;
   for (const char c : value) {
-    if (c == '\\' || c == '"') escaped += '\\';
+    if (c == '\\' || c == '"')
+      escaped += '\\';
     escaped += c;
   }
   WriteSystemReg(prefix_.path(), "\"Kz_arc\"=\"" + escaped + "\"");

@@ -39,7 +39,9 @@ bool IsRegularFile(int descriptor) {
 
 }  // namespace
 
-bool IsOpen(File file) { return file.handle >= 0; }
+bool IsOpen(File file) {
+  return file.handle >= 0;
+}
 
 File OpenForReading(const char* path) {
   const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
@@ -69,8 +71,8 @@ void SeekFromStart(File file, std::uint32_t offset) {
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t got = read(static_cast<int>(file.handle), static_cast<char*>(buffer) + done,
-                             count - done);
+    const ssize_t got =
+        read(static_cast<int>(file.handle), static_cast<char*>(buffer) + done, count - done);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -85,8 +87,8 @@ std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t put = write(static_cast<int>(file.handle),
-                              static_cast<const char*>(bytes) + done, count - done);
+    const ssize_t put =
+        write(static_cast<int>(file.handle), static_cast<const char*>(bytes) + done, count - done);
     if (put < 0 && errno == EINTR) {
       continue;
     }
@@ -104,7 +106,9 @@ void CloseFile(File file) {
   }
 }
 
-bool RemoveFile(const char* path) { return unlink(path) == 0; }
+bool RemoveFile(const char* path) {
+  return unlink(path) == 0;
+}
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   if (capacity == 0) {
@@ -122,7 +126,9 @@ bool HasAttributes(const char* path) {
   return stat(path, &status) == 0;
 }
 
-bool IsLeadByte(unsigned char) { return false; }
+bool IsLeadByte(unsigned char) {
+  return false;
+}
 
 std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
   if (capacity == 0) {
@@ -130,12 +136,14 @@ std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::si
   }
   std::size_t written = 0;
   iconv_t converter = iconv_open("UTF-8", "CP932");
-  if (converter != reinterpret_cast<iconv_t>(-1)) {
+  // iconv_open reports failure as the handle (iconv_t)-1.
+  if (converter != reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
     char* in = const_cast<char*>(text);
     std::size_t inLeft = length;
     char* next = out;
     std::size_t outLeft = capacity - 1;
-    while (inLeft > 0 && iconv(converter, &in, &inLeft, &next, &outLeft) == static_cast<size_t>(-1)) {
+    while (inLeft > 0 &&
+           iconv(converter, &in, &inLeft, &next, &outLeft) == static_cast<size_t>(-1)) {
       if (errno != EILSEQ && errno != EINVAL) {
         break;  // no room left
       }
@@ -169,7 +177,9 @@ bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t
   return QueryWinePathValue(prefix, key, name, buffer, capacity);
 }
 
-void CloseKey(RegistryKey key) { CloseWineKey(key); }
+void CloseKey(RegistryKey key) {
+  CloseWineKey(key);
+}
 
 UserInterface& SystemUserInterface() {
   static TerminalUserInterface terminal(stdin, stderr);

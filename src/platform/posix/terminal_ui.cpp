@@ -85,8 +85,7 @@ bool TerminalUserInterface::Choose(const DialogRecord& record, bool forSaving) {
     std::fprintf(out_, "Folder: %s\n", folder);
   }
   for (;;) {
-    std::fputs(hasProposal ? "File name (empty: proposed): " : "File name (empty: cancel): ",
-               out_);
+    std::fputs(hasProposal ? "File name (empty: proposed): " : "File name (empty: cancel): ", out_);
     char line[kPathCapacity];
     const Answer answer = ReadAnswer(line, sizeof line);
     if (answer == Answer::kEnd || (answer == Answer::kEmpty && !hasProposal)) {
@@ -119,8 +118,7 @@ bool TerminalUserInterface::Choose(const DialogRecord& record, bool forSaving) {
   }
 }
 
-TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line,
-                                                                std::size_t capacity) {
+TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std::size_t capacity) {
   std::fflush(out_);
   if (std::fgets(line, static_cast<int>(capacity), in_) == nullptr) {
     return Answer::kEnd;

@@ -13,12 +13,14 @@ namespace {
 // A line of system.reg longer than this is skipped whole.  A string value on
 // such a line is longer than any path buffer even if every character took the
 // longest escape (\xhhhh), so nothing zorep could use is lost.
-constexpr std::size_t kLineCapacity = 64 * 1024;
+constexpr std::size_t kLineCapacity = std::size_t{64} * 1024;
 
 constexpr char kRegistryFile[] = "/system.reg";
 constexpr char kDriveLinks[] = "/dosdevices/";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 bool EqualIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
   if (aLength != bLength) {
@@ -102,7 +104,7 @@ class LineReader {
 
   int descriptor_;
   off_t offset_;
-  char chunk_[4096];
+  char chunk_[4096] = {};
   std::size_t position_ = 0;
   std::size_t end_ = 0;
 };
@@ -138,14 +140,30 @@ bool DecodeQuoted(const char*& cursor, char16_t* units, std::size_t capacity, st
       switch (c) {
         case '\0':
           return false;
-        case 'a': unit = '\a'; break;
-        case 'b': unit = '\b'; break;
-        case 'e': unit = 0x1B; break;
-        case 'f': unit = '\f'; break;
-        case 'n': unit = '\n'; break;
-        case 'r': unit = '\r'; break;
-        case 't': unit = '\t'; break;
-        case 'v': unit = '\v'; break;
+        case 'a':
+          unit = '\a';
+          break;
+        case 'b':
+          unit = '\b';
+          break;
+        case 'e':
+          unit = 0x1B;
+          break;
+        case 'f':
+          unit = '\f';
+          break;
+        case 'n':
+          unit = '\n';
+          break;
+        case 'r':
+          unit = '\r';
+          break;
+        case 't':
+          unit = '\t';
+          break;
+        case 'v':
+          unit = '\v';
+          break;
         case 'x':
           unit = 0;
           for (int i = 0; i < 4 && IsHexDigit(*cursor); ++i) {
@@ -252,9 +270,8 @@ bool IsHeaderOf(const char* line, std::size_t length, const char* escapedKey) {
 // Finds the section of `subkey` and leaves `descriptor` at the line after
 // its header.
 bool SeekToKey(int descriptor, const char* subkey, char* line) {
-  char escaped[1024];
+  char escaped[1024] = {};
   std::size_t used = 0;
-  escaped[0] = '\0';
   for (const char* c = subkey; *c != '\0'; ++c) {
     if (!Append(escaped, sizeof escaped, used, c, 1) ||
         (*c == '\\' && !Append(escaped, sizeof escaped, used, c, 1))) {
@@ -310,8 +327,7 @@ bool OpenWineMachineKey(const char* prefix, const char* subkey, RegistryKey& key
   char path[kPathCapacity];
   std::size_t used = 0;
   path[0] = '\0';
-  if (!Append(path, sizeof path, used, prefix) ||
-      !Append(path, sizeof path, used, kRegistryFile)) {
+  if (!Append(path, sizeof path, used, prefix) || !Append(path, sizeof path, used, kRegistryFile)) {
     return false;
   }
   const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
@@ -380,6 +396,8 @@ bool QueryWinePathValue(const char* prefix, RegistryKey key, const char* name, c
   return false;
 }
 
-void CloseWineKey(RegistryKey key) { close(static_cast<int>(key.handle)); }
+void CloseWineKey(RegistryKey key) {
+  close(static_cast<int>(key.handle));
+}
 
 }  // namespace zorep::platform

@@ -1,8 +1,8 @@
 // The system's file dialog record as the run's DialogRecord describes it.
 #pragma once
 
-#include <windows.h>
 #include <commdlg.h>
+#include <windows.h>
 
 #include "platform/platform.h"
 

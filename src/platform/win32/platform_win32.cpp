@@ -1,6 +1,6 @@
 // The platform layer on Windows: the Win32 API itself.
-#include <windows.h>
 #include <commdlg.h>
+#include <windows.h>
 
 #include "platform/platform.h"
 #include "platform/win32/dialog_record.h"
@@ -8,11 +8,17 @@
 namespace zorep::platform {
 namespace {
 
-HANDLE HandleOf(File file) { return reinterpret_cast<HANDLE>(file.handle); }
+HANDLE HandleOf(File file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
 
-File FileOf(HANDLE handle) { return File{reinterpret_cast<std::intptr_t>(handle)}; }
+File FileOf(HANDLE handle) {
+  return File{reinterpret_cast<std::intptr_t>(handle)};
+}
 
-HKEY KeyOf(RegistryKey key) { return reinterpret_cast<HKEY>(key.handle); }
+HKEY KeyOf(RegistryKey key) {
+  return reinterpret_cast<HKEY>(key.handle);
+}
 
 class CommonDialogs final : public UserInterface {
  public:
@@ -47,16 +53,18 @@ void FillOpenFileName(const DialogRecord& record, OPENFILENAMEA& dialog) {
   dialog.Flags = record.flags;
 }
 
-bool IsOpen(File file) { return HandleOf(file) != INVALID_HANDLE_VALUE; }
+bool IsOpen(File file) {
+  return HandleOf(file) != INVALID_HANDLE_VALUE;
+}
 
 File OpenForReading(const char* path) {
-  return FileOf(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+  return FileOf(
+      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 File CreateForWriting(const char* path) {
-  return FileOf(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  return FileOf(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
@@ -85,7 +93,9 @@ void CloseFile(File file) {
   }
 }
 
-bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+bool RemoveFile(const char* path) {
+  return DeleteFileA(path) != 0;
+}
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   if (capacity == 0) {
@@ -99,9 +109,13 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   return true;
 }
 
-bool HasAttributes(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool HasAttributes(const char* path) {
+  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
 
-bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != 0; }
+bool IsLeadByte(unsigned char byte) {
+  return IsDBCSLeadByte(byte) != 0;
+}
 
 std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
   if (capacity == 0) {
@@ -153,13 +167,17 @@ bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t
   return true;
 }
 
-void CloseKey(RegistryKey key) { RegCloseKey(KeyOf(key)); }
+void CloseKey(RegistryKey key) {
+  RegCloseKey(KeyOf(key));
+}
 
 UserInterface& SystemUserInterface() {
   static CommonDialogs dialogs;
   return dialogs;
 }
 
-void EndProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
+void EndProcess(int status) {
+  ExitProcess(static_cast<UINT>(status));
+}
 
 }  // namespace zorep::platform
