@@ -1,7 +1,8 @@
 // What only the Win32 layer does: the dialog record, double-byte names in
 // code page 932 and the registry's 32-bit view.
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs the types of windows.h first.
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The system's file dialog record as the run's DialogRecord describes it.
 #pragma once
 
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs the types of windows.h first.
+#include <commdlg.h>
 
 #include "platform/platform.h"
 

@@ -1,6 +1,7 @@
 // The platform layer on Windows: the Win32 API itself.
-#include <commdlg.h>
 #include <windows.h>
+// commdlg.h needs the types of windows.h first.
+#include <commdlg.h>
 
 #include "platform/platform.h"
 #include "platform/win32/dialog_record.h"
