@@ -217,6 +217,27 @@ TEST_F(ExportRunTest, AShortReportIsRemovedAndReported) {
 }
 #endif
 
+#if !defined(_WIN32)
+// A working folder so deep that "/zorep.ini" no longer fits after it: the run
+// still exports, and remembers nothing rather than anything cut short.
+TEST_F(ExportRunTest, AWorkingFolderWithoutRoomForTheSettingsFile) {
+  std::filesystem::path deep = folder_.path();
+  while (deep.string().size() < 4090 - 200) {
+    deep /= std::string(200, 'd');
+  }
+  deep /= std::string(4090 - deep.string().size() - 1, 'e');
+  ASSERT_EQ(deep.string().size(), 4090u);
+  std::filesystem::create_directories(deep);
+  test::WorkingFolder inDeep(deep);
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kReportWritten);
+  EXPECT_EQ(user.dialogs[0].initialFolder, deep.string());
+  EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
+  EXPECT_TRUE(std::filesystem::is_empty(deep));
+  EXPECT_FALSE(test::Exists(settings_));
+}
+#endif
+
 TEST_F(ExportRunTest, TheGamesSaveIsProposedOnAFirstRun) {
   test::GameRegistry registry;
   const test::GameRegistry::Folder game = registry.MakeFolder("Kz_arc");
