@@ -3,7 +3,8 @@
 # its end-to-end runs, also under valgrind), the Linux build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
 # under Wine (unit tests and the desktop end-to-end suite).  Then the
-# static analysers.
+# static analysers, and the fuzz targets for a bounded time each
+# (ZOREP_FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
@@ -17,3 +18,6 @@ done
 
 echo "== static analysis"
 scripts/analyze.sh
+
+echo "== fuzzing"
+scripts/fuzz.sh
