@@ -97,5 +97,30 @@ TEST(Win32Registry, OnlyThe32BitViewIsRead) {
   EXPECT_STREQ(name, "");
 }
 
+// A string stored without its terminator is read as if it had one, unless it
+// fills the whole buffer.
+TEST(Win32Registry, AStringWithoutItsTerminator) {
+  test::GameRegistry registry;
+  const test::GameRegistry::Folder game = registry.MakeFolder("Kz_arc");
+  registry.MakeFolder("Kz_arc/save");
+  auto store = [](const std::string& bytes) {
+    HKEY key;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0,
+                    KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+    RegSetValueExA(key, kInstallValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+  };
+  store(game.windows);
+  char name[kPathCapacity] = {};
+  FindDefaultSave(name);
+  EXPECT_EQ(std::string(name), game.windows + "\\save\\Save00.dat");
+
+  store(std::string(kPathCapacity, 'x'));
+  char full[kPathCapacity] = {};
+  FindDefaultSave(full);
+  EXPECT_STREQ(full, "");
+}
+
 }  // namespace
 }  // namespace zorep

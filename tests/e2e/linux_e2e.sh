@@ -96,7 +96,14 @@ scenario extension
 run "$dir" 'game.dat\nsub.csv\n'
 if ! why=$(check_report "$dir/sub.csv.txt"); then fail extension "$why"; else pass extension; fi
 
-# 7. First run with the game installed in a Wine prefix: its Save00.dat is proposed.
+# 7. A huge save file (5 GiB, sparse): only its first records are read.
+scenario huge
+truncate -s 5G "$dir/game.dat"
+run "$dir" 'game.dat\nreport\n'
+if ! why=$(check_report "$dir/report.txt"); then fail huge "$why"; else pass huge; fi
+rm -f "$dir/game.dat"
+
+# 8. First run with the game installed in a Wine prefix: its Save00.dat is proposed.
 scenario default-save
 prefix=$dir/prefix
 mkdir -p "$prefix/dosdevices" "$dir/drive_c/Games/Kz/save"
