@@ -9,7 +9,8 @@
 namespace zorep {
 namespace {
 
-constexpr std::size_t kLineBufferSize = 4096;
+// Every line is composed whole in one buffer as long as the longest line.
+constexpr std::size_t kLineBufferSize = kReportLineLength;
 
 struct LineBuffer {
   char bytes[kLineBufferSize];
