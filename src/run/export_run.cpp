@@ -57,14 +57,14 @@ void StartUp(RunState& run) {
 }
 
 void ReadSave(RunState& run, platform::UserInterface& user) {
-  run.record = {};
-  run.record.filter = kOpenFilter;
-  run.record.filterIndex = 0;
-  run.record.file = run.inputName;
-  run.record.maxFile = kPathCapacity;
-  run.record.initialFolder = run.openFolder;
-  run.record.title = kOpenTitle;
-  run.record.flags = platform::kOfnFileMustExist | platform::kOfnHideReadOnly;
+  // The record is set anew for each dialog; what is not named here is zero.
+  run.record = {.filter = kOpenFilter,
+                .filterIndex = 0,
+                .file = run.inputName,
+                .maxFile = kPathCapacity,
+                .initialFolder = run.openFolder,
+                .title = kOpenTitle,
+                .flags = platform::kOfnFileMustExist | platform::kOfnHideReadOnly};
   if (!user.ChooseInputFile(run.record)) {
     return;
   }
@@ -81,14 +81,13 @@ void ReadSave(RunState& run, platform::UserInterface& user) {
 }
 
 void WriteReport(RunState& run, platform::UserInterface& user) {
-  run.record = {};
-  run.record.filter = kSaveFilter;
-  run.record.filterIndex = 1;
-  run.record.file = run.outputName;
-  run.record.maxFile = kPathCapacity;
-  run.record.initialFolder = run.saveFolder;
-  run.record.title = kSaveTitle;
-  run.record.flags = platform::kOfnOverwritePrompt | platform::kOfnHideReadOnly;
+  run.record = {.filter = kSaveFilter,
+                .filterIndex = 1,
+                .file = run.outputName,
+                .maxFile = kPathCapacity,
+                .initialFolder = run.saveFolder,
+                .title = kSaveTitle,
+                .flags = platform::kOfnOverwritePrompt | platform::kOfnHideReadOnly};
   if (!user.ChooseOutputFile(run.record)) {
     return;
   }

@@ -253,6 +253,13 @@ screenshot() {
 
 listing() { (cd "$1" && ls -A | LC_ALL=C sort); }
 
+# Fails unless folder $1 holds exactly the files listed in $2.
+no_new_files() {
+  local after
+  after=$(listing "$1")
+  [ "$after" = "$2" ] || fail "files appeared: $(comm -13 <(echo "$2") <(echo "$after") | tr '\n' ' ')"
+}
+
 crlf_count() { perl -0777 -ne 'print scalar(() = /\r\n/g)' "$1"; }
 lone_count() { perl -0777 -ne 'print scalar(() = /\r(?!\n)|(?<!\r)\n/g)' "$1"; }
 hex_of() { od -An -v -tx1 | tr -d ' \n'; }
@@ -414,9 +421,7 @@ scenario_not_a_save() {
   [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
   [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
   [ -z "$(windows_named "$SAVE_TITLE")" ] || fail "a save dialog is still open" || return
-  local after_files
-  after_files=$(listing "$dir")
-  [ "$after_files" = "$before_files" ] || fail "files appeared: $(comm -13 <(echo "$before_files") <(echo "$after_files") | tr '\n' ' ')" || return
+  no_new_files "$dir" "$before_files" || return
   cmp -s "$FIXTURES/broken.dat" "$dir/broken.dat" || fail "the input file was changed" || return
 }
 
@@ -440,9 +445,7 @@ scenario_cancel() {
   [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
   [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
   [ -z "$(windows_named "$OPEN_TITLE")" ] || fail "a window titled like the open dialog is still there" || return
-  local after_files
-  after_files=$(listing "$dir")
-  [ "$after_files" = "$before_files" ] || fail "files appeared: $(comm -13 <(echo "$before_files") <(echo "$after_files") | tr '\n' ' ')" || return
+  no_new_files "$dir" "$before_files" || return
   cmp -s "$SAMPLE" "$dir/sample.dat" || fail "the save file was changed" || return
 }
 
