@@ -12,6 +12,8 @@ namespace zorep {
 inline constexpr std::size_t kStageTitleLength = 20;
 
 // Entry 0 is the title of stage 1; entries 52 to 61 are the ten extra stages.
+// A declaration only: the constant table is defined in stage_titles.cpp.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const char StageTitles[kStageCount][kStageTitleLength + 1];
 
 }  // namespace zorep
