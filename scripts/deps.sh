@@ -23,7 +23,7 @@ sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 if [ $missing = 1 ]; then
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${packages[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${packages[@]}"
 fi
 
 # Wine takes its code page from the locale: zorep's texts need 932.
