@@ -260,6 +260,17 @@ no_new_files() {
   [ "$after" = "$2" ] || fail "files appeared: $(comm -13 <(echo "$2") <(echo "$after") | tr '\n' ' ')"
 }
 
+# The end of a run that must leave everything as it was: exit status 1, no
+# save dialog seen, no new file in folder $1 (whose listing before was $2),
+# and the input $4 still the same as its original $3.
+ended_writing_nothing() {
+  stop_watch
+  [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
+  [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
+  no_new_files "$1" "$2" || return
+  cmp -s "$3" "$4" || fail "the input file was changed"
+}
+
 crlf_count() { perl -0777 -ne 'print scalar(() = /\r\n/g)' "$1"; }
 lone_count() { perl -0777 -ne 'print scalar(() = /\r(?!\n)|(?<!\r)\n/g)' "$1"; }
 hex_of() { od -An -v -tx1 | tr -d ' \n'; }
@@ -417,12 +428,8 @@ scenario_not_a_save() {
   fi
 
   wait_exit "$EXIT_WAIT" || fail "zorep.exe did not end after OK" || return
-  stop_watch
-  [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
-  [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
+  ended_writing_nothing "$dir" "$before_files" "$FIXTURES/broken.dat" "$dir/broken.dat" || return
   [ -z "$(windows_named "$SAVE_TITLE")" ] || fail "a save dialog is still open" || return
-  no_new_files "$dir" "$before_files" || return
-  cmp -s "$FIXTURES/broken.dat" "$dir/broken.dat" || fail "the input file was changed" || return
 }
 
 # 3: Cancel in the open dialog ends the run with nothing written.
@@ -441,12 +448,8 @@ scenario_cancel() {
   click_at "$open" "$CANCEL_X" "$CANCEL_Y"
 
   wait_exit "$EXIT_WAIT" || fail "zorep.exe did not end after Cancel" || return
-  stop_watch
-  [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
-  [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
+  ended_writing_nothing "$dir" "$before_files" "$SAMPLE" "$dir/sample.dat" || return
   [ -z "$(windows_named "$OPEN_TITLE")" ] || fail "a window titled like the open dialog is still there" || return
-  no_new_files "$dir" "$before_files" || return
-  cmp -s "$SAMPLE" "$dir/sample.dat" || fail "the save file was changed" || return
 }
 
 # 4: a second run in the first scenario's folder: both dialogs start with the
