@@ -23,8 +23,7 @@ struct RunState {
   char workingFolder[kPathCapacity] = {};
   char openFolder[kPathCapacity] = {};
   char saveFolder[kPathCapacity] = {};
-  char settingsPath[kPathCapacity] = {};
-  bool hasSettingsPath = false;
+  char settingsPath[kPathCapacity] = {};  // empty when there is none
   SaveSummary summary = {};
   platform::DialogRecord record = {};
 };
@@ -37,13 +36,11 @@ void StartUp(RunState& run) {
   // dialogs move the current folder.  Without a working folder, or without
   // room for the file name, there is nowhere to remember anything.
   std::memcpy(run.settingsPath, run.workingFolder, kPathCapacity);
-  run.hasSettingsPath =
-      !IsEmptyPath(run.workingFolder) && AppendPathPart(run.settingsPath, kSettingsFileName);
-  if (!run.hasSettingsPath) {
+  if (IsEmptyPath(run.workingFolder) || !AppendPathPart(run.settingsPath, kSettingsFileName)) {
     ClearPath(run.settingsPath);
   }
 
-  if (run.hasSettingsPath) {
+  if (!IsEmptyPath(run.settingsPath)) {
     LoadRememberedPaths(run.settingsPath, run.inputName, run.outputName);
   }
   FindDefaultSave(run.inputName);
@@ -94,13 +91,13 @@ void WriteReport(RunState& run, platform::UserInterface& user) {
 
   // The dialog asked before accepting an existing file of the chosen name;
   // when ".txt" names another existing file, that one needs a question too.
-  char chosen[kPathCapacity];
-  std::memcpy(chosen, run.outputName, kPathCapacity);
+  const std::size_t chosenLength = std::strlen(run.outputName);
   if (!EnsureTextExtension(run.outputName)) {
     user.ShowMessage(kCannotCreateText, kSaveTitle, kWarning);
     return;
   }
-  if (std::strcmp(chosen, run.outputName) != 0 && PathExists(run.outputName) &&
+  const bool extended = std::strlen(run.outputName) != chosenLength;
+  if (extended && PathExists(run.outputName) &&
       user.ShowMessage(kReplaceExtendedText, kSaveTitle,
                        platform::kMbYesNo | platform::kMbIconWarning) != platform::kIdYes) {
     return;
@@ -146,7 +143,7 @@ int ExportRun(platform::UserInterface& user, int& progress) {
   if (run.progress == kSaveRead) {
     WriteReport(run, user);
   }
-  if (run.progress == kReportWritten && run.hasSettingsPath) {
+  if (run.progress == kReportWritten && !IsEmptyPath(run.settingsPath)) {
     StoreRememberedPaths(run.settingsPath, run.inputName, run.outputName);
   }
   progress = run.progress;
