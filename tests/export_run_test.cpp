@@ -28,6 +28,33 @@ std::vector<std::string> Utf8(const std::vector<std::string>& parts) {
   return decoded;
 }
 
+// What each dialog is set up with, whatever the run's names.
+struct DialogSetup {
+  bool forSaving;
+  std::vector<std::string> filter;
+  unsigned filterIndex;
+  unsigned flags;
+  std::string title;
+};
+const DialogSetup kOpenDialog = {false, kOpenFilter, 0, 0x1004, kOpenTitle};
+const DialogSetup kSaveDialog = {true, kSaveFilter, 1, 6, kSaveTitle};
+
+void ExpectDialog(const test::SeenDialog& seen, const DialogSetup& setup) {
+  EXPECT_EQ(seen.forSaving, setup.forSaving);
+  EXPECT_EQ(Utf8(seen.filterParts), setup.filter);
+  EXPECT_EQ(seen.filterIndex, setup.filterIndex);
+  EXPECT_EQ(seen.flags, setup.flags);
+  EXPECT_EQ(seen.maxFile, 4096u);
+  EXPECT_EQ(test::Cp932ToUtf8(seen.title), setup.title);
+}
+
+void ExpectMessage(const test::SeenMessage& seen, const std::string& text,
+                   const std::string& caption, unsigned style) {
+  EXPECT_EQ(test::Cp932ToUtf8(seen.text), text);
+  EXPECT_EQ(test::Cp932ToUtf8(seen.caption), caption);
+  EXPECT_EQ(seen.style, style);
+}
+
 class ExportRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,15 +101,9 @@ TEST_F(ExportRunTest, CancellingTheOpenDialogChangesNothing) {
   EXPECT_TRUE(user.messages.empty());
   EXPECT_TRUE(NewFiles().empty());
 
-  const test::SeenDialog& open = user.dialogs[0];
-  EXPECT_FALSE(open.forSaving);
-  EXPECT_EQ(Utf8(open.filterParts), kOpenFilter);
-  EXPECT_EQ(open.filterIndex, 0u);
-  EXPECT_EQ(open.flags, 0x1004u);
-  EXPECT_EQ(open.maxFile, 4096u);
-  EXPECT_EQ(test::Cp932ToUtf8(open.title), kOpenTitle);
-  EXPECT_EQ(open.file, "");
-  EXPECT_EQ(open.initialFolder, Working());
+  ExpectDialog(user.dialogs[0], kOpenDialog);
+  EXPECT_EQ(user.dialogs[0].file, "");
+  EXPECT_EQ(user.dialogs[0].initialFolder, Working());
 }
 
 TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
@@ -90,9 +111,7 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
   ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), "ザンテロスのセーブデータではありません。");
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].caption), kOpenTitle);
-  EXPECT_EQ(user.messages[0].style, 0x30u);
+  ExpectMessage(user.messages[0], "ザンテロスのセーブデータではありません。", kOpenTitle, 0x30);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -112,15 +131,9 @@ TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
   ASSERT_EQ(user.dialogs.size(), 2u);
   EXPECT_TRUE(NewFiles().empty());
 
-  const test::SeenDialog& saveDialog = user.dialogs[1];
-  EXPECT_TRUE(saveDialog.forSaving);
-  EXPECT_EQ(Utf8(saveDialog.filterParts), kSaveFilter);
-  EXPECT_EQ(saveDialog.filterIndex, 1u);
-  EXPECT_EQ(saveDialog.flags, 6u);
-  EXPECT_EQ(saveDialog.maxFile, 4096u);
-  EXPECT_EQ(test::Cp932ToUtf8(saveDialog.title), kSaveTitle);
-  EXPECT_EQ(saveDialog.file, "");
-  EXPECT_EQ(saveDialog.initialFolder, Working());
+  ExpectDialog(user.dialogs[1], kSaveDialog);
+  EXPECT_EQ(user.dialogs[1].file, "");
+  EXPECT_EQ(user.dialogs[1].initialFolder, Working());
 }
 
 TEST_F(ExportRunTest, ACompleteRunWritesTheReportAndRemembersBothNames) {
@@ -170,10 +183,9 @@ TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   ScriptedUser no({save_, folder_.Child("report")}, platform::kIdNo);
   EXPECT_EQ(Run(no), kSaveRead);
   ASSERT_EQ(no.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(no.messages[0].text),
-            "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?");
-  EXPECT_EQ(test::Cp932ToUtf8(no.messages[0].caption), kSaveTitle);
-  EXPECT_EQ(no.messages[0].style, 0x34u);
+  ExpectMessage(no.messages[0],
+                "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?", kSaveTitle,
+                0x34);
   EXPECT_EQ(test::ReadBytes(report_), "older report");
   EXPECT_FALSE(test::Exists(settings_));
 
@@ -195,9 +207,7 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReported) {
     ScriptedUser user({save_, chosen});
     EXPECT_EQ(Run(user), kSaveRead);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), "レポートファイルを作成できませんでした。");
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].caption), kSaveTitle);
-    EXPECT_EQ(user.messages[0].style, 0x30u);
+    ExpectMessage(user.messages[0], "レポートファイルを作成できませんでした。", kSaveTitle, 0x30);
     EXPECT_TRUE(NewFiles().empty());
   }
 }
@@ -210,8 +220,10 @@ TEST_F(ExportRunTest, AShortReportIsRemovedAndReported) {
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kSaveRead);
   ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-            "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。");
+  ExpectMessage(
+      user.messages[0],
+      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
+      kSaveTitle, 0x30);
   EXPECT_FALSE(std::filesystem::is_symlink(report_));
   EXPECT_FALSE(test::Exists(settings_));
 }
