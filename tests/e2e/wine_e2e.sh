@@ -161,6 +161,15 @@ start_zorep() {
   STARTED_WINE=1
 }
 
+# Starts zorep.exe in folder $1 (output to log $2) and waits until its open
+# dialog is there; its window is then in OPEN.  (Not for a command
+# substitution: the program's PID must stay with the script.)
+start_at_open_dialog() {
+  start_zorep "$1" "$2"
+  OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
+  sleep 0.5
+}
+
 # Waits for zorep.exe to end; sets EXIT_STATUS (empty when it had to be
 # stopped).
 wait_exit() {
@@ -335,13 +344,9 @@ scenario_complete() {
   local dir=$SCENARIOS/complete log=$LOGS/complete.log
   mkdir -p "$dir"
   cp "$SAMPLE" "$dir/sample.dat"
-  start_zorep "$dir" "$log"
-
-  local open
-  open=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
-  sleep 0.5
-  screenshot "$open" "$SHOTS/open-dialog.png" || fail "the open dialog stayed blank" || return
-  enter_name "$open" "$(winpath "$dir/sample.dat")"
+  start_at_open_dialog "$dir" "$log" || return
+  screenshot "$OPEN" "$SHOTS/open-dialog.png" || fail "the open dialog stayed blank" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
 
   local save
   save=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW") || fail "the save dialog did not appear" || return
@@ -397,16 +402,13 @@ scenario_not_a_save() {
   before_files=$(listing "$dir")
 
   start_watch "$SAVE_TITLE" "$FIXTURES/save-seen"
-  start_zorep "$dir" "$log"
-  local open
-  open=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
-  sleep 0.5
-  enter_name "$open" "$(winpath "$dir/broken.dat")"
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/broken.dat")"
 
   # The warning carries the same title as the dialog did; it must be a new
   # window, shown once the dialog itself has gone.
   local box
-  if ! box=$(wait_window "$OPEN_TITLE" "$NEXT_WINDOW" "$open" "$open"); then
+  if ! box=$(wait_window "$OPEN_TITLE" "$NEXT_WINDOW" "$OPEN" "$OPEN"); then
     if [ -e "$FIXTURES/save-seen" ]; then
       fail "the save dialog appeared instead of a warning"
     else
@@ -441,11 +443,8 @@ scenario_cancel() {
   before_files=$(listing "$dir")
 
   start_watch "$SAVE_TITLE" "$FIXTURES/save-seen"
-  start_zorep "$dir" "$log"
-  local open
-  open=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
-  sleep 0.5
-  click_at "$open" "$CANCEL_X" "$CANCEL_Y"
+  start_at_open_dialog "$dir" "$log" || return
+  click_at "$OPEN" "$CANCEL_X" "$CANCEL_Y"
 
   wait_exit "$EXIT_WAIT" || fail "zorep.exe did not end after Cancel" || return
   ended_writing_nothing "$dir" "$before_files" "$SAMPLE" "$dir/sample.dat" || return
@@ -462,12 +461,9 @@ scenario_remembered() {
   local before_files
   before_files=$(listing "$dir")
 
-  start_zorep "$dir" "$log"
-  local open
-  open=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
-  sleep 0.5
-  screenshot "$open" "$SHOTS/remembered.png" || fail "the open dialog stayed blank" || return
-  enter_name "$open" ""
+  start_at_open_dialog "$dir" "$log" || return
+  screenshot "$OPEN" "$SHOTS/remembered.png" || fail "the open dialog stayed blank" || return
+  enter_name "$OPEN" ""
 
   local save
   save=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW") ||
