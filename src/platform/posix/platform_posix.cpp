@@ -37,6 +37,24 @@ bool IsRegularFile(int descriptor) {
   return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Moves `count` bytes with `step(done)`, a read or a write of what is left,
+// until all of them moved or the system moves none; returns how many moved.
+template <typename Step>
+std::uint32_t Transfer(std::uint32_t count, Step step) {
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t moved = step(done);
+    if (moved < 0 && errno == EINTR) {
+      continue;
+    }
+    if (moved <= 0) {
+      break;
+    }
+    done += static_cast<std::uint32_t>(moved);
+  }
+  return done;
+}
+
 }  // namespace
 
 bool IsOpen(File file) {
@@ -69,35 +87,16 @@ void SeekFromStart(File file, std::uint32_t offset) {
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
-  std::uint32_t done = 0;
-  while (done < count) {
-    const ssize_t got =
-        read(static_cast<int>(file.handle), static_cast<char*>(buffer) + done, count - done);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      break;
-    }
-    done += static_cast<std::uint32_t>(got);
-  }
-  return done;
+  return Transfer(count, [&](std::uint32_t done) {
+    return read(static_cast<int>(file.handle), static_cast<char*>(buffer) + done, count - done);
+  });
 }
 
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
-  std::uint32_t done = 0;
-  while (done < count) {
-    const ssize_t put =
-        write(static_cast<int>(file.handle), static_cast<const char*>(bytes) + done, count - done);
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      break;
-    }
-    done += static_cast<std::uint32_t>(put);
-  }
-  return done;
+  return Transfer(count, [&](std::uint32_t done) {
+    return write(static_cast<int>(file.handle), static_cast<const char*>(bytes) + done,
+                 count - done);
+  });
 }
 
 void CloseFile(File file) {
