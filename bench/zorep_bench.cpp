@@ -447,6 +447,7 @@ class ScriptedUser final : public platform::UserInterface {
     ++messages;
     return platform::kIdYes;
   }
+  void ReportWritten(const char*, std::uint32_t) override {}
 
   int messages = 0;
 

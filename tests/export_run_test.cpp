@@ -115,13 +115,18 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   EXPECT_TRUE(NewFiles().empty());
 }
 
-TEST_F(ExportRunTest, AnInputThatCannotBeOpenedEndsTheRunSilently) {
+// A save that cannot be read (the running game may hold it) is reported with
+// its cause instead of ending the run without a word.
+TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   const platform::File held = platform::OpenForReading(save_.c_str());
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kNothingRead);
   platform::CloseFile(held);
   EXPECT_EQ(user.dialogs.size(), 1u);
-  EXPECT_TRUE(user.messages.empty());
+  ASSERT_EQ(user.messages.size(), 1u);
+  ExpectMessage(user.messages[0],
+                "セーブファイルを開けませんでした。\nファイルは別のプログラムが使用中です。",
+                kOpenTitle, 0x30);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -200,34 +205,31 @@ TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   EXPECT_TRUE(direct.messages.empty());
 }
 
-TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReported) {
+TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
   const std::string nowhere = folder_.Child("missing" + Sep() + "report");
   const std::string noRoom = folder_.Child(std::string(4092 - folder_.Child("").size(), 'r'));
-  for (const std::string& chosen : {nowhere, noRoom}) {
-    ScriptedUser user({save_, chosen});
+  const std::string folder = folder_.Child("a-folder.txt");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    const char* what;
+    std::string chosen;
+    std::string cause;
+  } const cases[] = {
+      {"missing folder", nowhere, "ファイルまたはフォルダーが見つかりません。"},
+      {"no room for .txt", noRoom, "ファイル名が長すぎます。"},
+      {"a folder", folder, "通常のファイルではありません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUser user({save_, c.chosen});
     EXPECT_EQ(Run(user), kSaveRead);
     ASSERT_EQ(user.messages.size(), 1u);
-    ExpectMessage(user.messages[0], "レポートファイルを作成できませんでした。", kSaveTitle, 0x30);
-    EXPECT_TRUE(NewFiles().empty());
+    ExpectMessage(user.messages[0], "レポートファイルを作成できませんでした。\n" + c.cause,
+                  kSaveTitle, 0x30);
+    EXPECT_EQ(NewFiles(), std::vector<std::string>{"a-folder.txt"});
+    EXPECT_TRUE(user.written.empty());
   }
 }
-
-#if !defined(_WIN32)
-// A report that does not reach the disk whole is removed and reported, and
-// the run does not count it as written.
-TEST_F(ExportRunTest, AShortReportIsRemovedAndReported) {
-  std::filesystem::create_symlink("/dev/full", report_);
-  ScriptedUser user({save_, report_});
-  EXPECT_EQ(Run(user), kSaveRead);
-  ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(
-      user.messages[0],
-      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
-      kSaveTitle, 0x30);
-  EXPECT_FALSE(std::filesystem::is_symlink(report_));
-  EXPECT_FALSE(test::Exists(settings_));
-}
-#endif
 
 #if !defined(_WIN32)
 // A working folder so deep that "/zorep.ini" no longer fits after it: the run

@@ -29,6 +29,16 @@ TEST(Cp932Texts, RunTexts) {
   EXPECT_EQ(Cp932ToUtf8(TEXT(kCannotCreateText)), "レポートファイルを作成できませんでした。");
   EXPECT_EQ(Cp932ToUtf8(TEXT(kWriteFailedText)),
             "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kCannotOpenSaveText)), "セーブファイルを開けませんでした。");
+}
+
+TEST(Cp932Texts, Causes) {
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kMissingCause)), "ファイルまたはフォルダーが見つかりません。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kNoAccessCause)), "アクセスが拒否されました。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kInUseCause)), "ファイルは別のプログラムが使用中です。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kNoSpaceCause)), "ディスクの空き容量が足りません。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kNotRegularFileCause)), "通常のファイルではありません。");
+  EXPECT_EQ(Cp932ToUtf8(TEXT(kNameTooLongCause)), "ファイル名が長すぎます。");
 }
 
 // Each part followed by its NUL; the literal's own NUL closes the list.

@@ -11,16 +11,23 @@ namespace {
 
 enum class LineEnd { kCarriageReturn, kFileEnd, kTooLong };
 
+// No settings file is read past this many bytes, however long it is: room
+// for two lines of the longest names, and for a few far longer lines that
+// are skipped.
+constexpr std::size_t kMostBytesRead = 16 * kPathCapacity;
+
 // Reads one line into the empty `name`, one byte per read, up to its first
 // CR, which becomes the terminator.  A line must leave room for that
 // terminator; the rest of a longer line is read and dropped up to its CR.
-LineEnd ReadLine(platform::File file, char* name) {
+// `budget` counts down the bytes that may still be read.
+LineEnd ReadLine(platform::File file, char* name, std::size_t& budget) {
   std::size_t position = 0;
   char byte;
   for (;;) {
-    if (platform::ReadBytes(file, &byte, 1) != 1) {
+    if (budget == 0 || platform::ReadBytes(file, &byte, 1) != 1) {
       return LineEnd::kFileEnd;
     }
+    --budget;
     if (byte == '\r') {
       name[position] = '\0';
       return LineEnd::kCarriageReturn;
@@ -31,11 +38,17 @@ LineEnd ReadLine(platform::File file, char* name) {
     name[position++] = byte;
   }
   do {
-    if (platform::ReadBytes(file, &byte, 1) != 1) {
+    if (budget == 0 || platform::ReadBytes(file, &byte, 1) != 1) {
       return LineEnd::kFileEnd;
     }
+    --budget;
   } while (byte != '\r');
   return LineEnd::kTooLong;
+}
+
+// A name that a line can hold: one without CR or LF.
+bool FitsOnALine(const char* name) {
+  return std::strpbrk(name, "\r\n") == nullptr;
 }
 
 // The position of the last separator of `name`, or -1.  The second byte of
@@ -79,12 +92,14 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
   if (!platform::IsOpen(file)) {
     return;
   }
-  const LineEnd first = ReadLine(file, inputName);
+  std::size_t budget = kMostBytesRead;
+  const LineEnd first = ReadLine(file, inputName, budget);
   LineEnd second = LineEnd::kFileEnd;
-  if (first != LineEnd::kFileEnd) {
+  if (first != LineEnd::kFileEnd && budget > 0) {
     char lineFeed;
     platform::ReadBytes(file, &lineFeed, 1);  // taken as line 1's LF without a look
-    second = ReadLine(file, outputName);
+    --budget;
+    second = ReadLine(file, outputName, budget);
   }
   if (first != LineEnd::kCarriageReturn || !FolderOfNameExists(inputName)) {
     ClearPath(inputName);
@@ -96,8 +111,8 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
 }
 
 void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName) {
-  const platform::File file = platform::CreateForWriting(settingsPath);
-  if (!platform::IsOpen(file)) {
+  // A name with a line break in it would come back as other names.
+  if (!FitsOnALine(inputName) || !FitsOnALine(outputName)) {
     return;
   }
   // Room for both names at their full lengths, so the file is never cut.
@@ -111,8 +126,18 @@ void StoreRememberedPaths(const char* settingsPath, const char* inputName, const
     content[length++] = '\r';
     content[length++] = '\n';
   }
-  platform::WriteBytes(file, content, static_cast<std::uint32_t>(length));
-  platform::CloseFile(file);
+  // A new file takes the old one's place only when whole; a link planted
+  // under the settings file's name is replaced, never written through.
+  platform::Replacement replacement;
+  if (!platform::BeginReplacement(settingsPath, platform::LinkUse::kReplaceLink, replacement)) {
+    return;
+  }
+  if (platform::WriteBytes(replacement.file, content, static_cast<std::uint32_t>(length)) !=
+      length) {
+    platform::AbandonReplacement(replacement);
+    return;
+  }
+  platform::CommitReplacement(replacement);
 }
 
 }  // namespace zorep

@@ -16,8 +16,8 @@ bool PathExists(const char* path);
 // another process holds open, leaves both empty.
 void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName);
 
-// Replaces the settings file by one holding both names.  When it cannot be
-// created, the old file stays as it was.
+// Replaces the settings file by one holding both names.  When that fails
+// at any step, or a name holds a CR or an LF, the old file stays as it was.
 void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName);
 
 }  // namespace zorep

@@ -29,17 +29,36 @@ inline constexpr char kPathSeparator = '/';
 // ---------------------------------------------------------------------------
 // Files.  Every file is opened without sharing: while zorep holds it, no
 // other process can open it, and a file that another process holds open
-// cannot be opened here.
+// (or, on POSIX systems, holds under a flock or a POSIX record lock) cannot
+// be opened here.  No open ever blocks: a FIFO or a device is refused before
+// anything is read from it.
 
 struct File {
   std::intptr_t handle;
 };
 
+// Why the last file operation that failed did so, as far as the system says.
+enum class FileError : int {
+  kNone = 0,
+  kMissing,         // no such file or folder
+  kNoAccess,        // no rights
+  kInUse,           // another program holds the file
+  kNoSpace,         // the disk, or the size a file may have, is full
+  kNotRegularFile,  // a folder, a device, a FIFO, a socket
+  kNameTooLong,
+  kOther,
+};
+
+// The reason of the most recent failure of a file operation of this layer.
+FileError LastFileError();
+
 bool IsOpen(File file);
 
-// Opens an existing file for reading; never creates one.
+// Opens an existing regular file for reading; never creates one, never
+// blocks, and refuses anything that is not a regular file.
 File OpenForReading(const char* path);
 // Creates a file for writing, replacing an existing one by an empty file.
+// Only for tests and benchmarks: zorep itself replaces files whole, below.
 File CreateForWriting(const char* path);
 // Positions the file at `offset` bytes from its start.
 void SeekFromStart(File file, std::uint32_t offset);
@@ -49,6 +68,33 @@ std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count);
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count);
 void CloseFile(File file);
 bool RemoveFile(const char* path);
+
+// A file is never changed in place.  Its new content is written into a new
+// file beside it, which takes the old file's place in one step once it is
+// whole and on the disk.  Until then, and whenever anything fails, the old
+// file (or the absence of one) stays exactly as it was.
+struct Replacement {
+  File file;                        // the new file, open for writing
+  char temporary[kPathCapacity];    // the new file's name
+  char destination[kPathCapacity];  // the name it takes: a link's target, or the link itself
+  File held;                        // the old file, held while it is replaced
+};
+
+// What a symbolic link at the chosen name means.
+enum class LinkUse {
+  kReplaceTarget,  // the user chose the name: the file it leads to is replaced, the link stays
+  kReplaceLink,    // a file of our own: the link itself is replaced, never followed
+};
+
+// Starts replacing `path`: checks that it is missing or a regular file that
+// nobody holds, then creates the new file exclusively in the same folder.
+// False, with nothing created and LastFileError() telling why, otherwise.
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement);
+// Makes the new file durable, closes it and puts it in place.  False, with
+// the new file removed and the old one untouched, when any step fails.
+bool CommitReplacement(Replacement& replacement);
+// Closes and removes the new file; the old one stays as it was.
+void AbandonReplacement(Replacement& replacement);
 
 // ---------------------------------------------------------------------------
 // Folders and names.
@@ -120,6 +166,9 @@ class UserInterface {
   virtual bool ChooseOutputFile(const DialogRecord& record) = 0;
   // A message box; returns the button pressed (kIdOk, kIdYes or kIdNo).
   virtual int ShowMessage(const char* text, const char* caption, unsigned style) = 0;
+  // Told once the report `path` of `bytes` bytes is in place.  The dialogs
+  // are the whole interface of the Windows program, which says nothing here.
+  virtual void ReportWritten(const char* path, std::uint32_t bytes) = 0;
 
  protected:
   ~UserInterface() = default;

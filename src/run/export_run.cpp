@@ -26,6 +26,7 @@ struct RunState {
   char settingsPath[kPathCapacity] = {};  // empty when there is none
   SaveSummary summary = {};
   platform::DialogRecord record = {};
+  platform::Replacement replacement = {};
 };
 
 void StartUp(RunState& run) {
@@ -53,6 +54,40 @@ void StartUp(RunState& run) {
   }
 }
 
+// The line that names why a file operation failed, or nullptr.
+const char* CauseOf(platform::FileError error) {
+  switch (error) {
+    case platform::FileError::kMissing:
+      return kMissingCause;
+    case platform::FileError::kNoAccess:
+      return kNoAccessCause;
+    case platform::FileError::kInUse:
+      return kInUseCause;
+    case platform::FileError::kNoSpace:
+      return kNoSpaceCause;
+    case platform::FileError::kNotRegularFile:
+      return kNotRegularFileCause;
+    case platform::FileError::kNameTooLong:
+      return kNameTooLongCause;
+    default:
+      return nullptr;
+  }
+}
+
+// One warning: `text`, then on its own line the cause of `error`.
+void ShowFailure(platform::UserInterface& user, const char* text, const char* caption,
+                 platform::FileError error) {
+  char message[512];
+  const std::size_t length = std::strlen(text);
+  std::memcpy(message, text, length + 1);
+  const char* cause = CauseOf(error);
+  if (cause != nullptr && length + 1 + std::strlen(cause) + 1 <= sizeof message) {
+    message[length] = '\n';
+    std::memcpy(message + length + 1, cause, std::strlen(cause) + 1);
+  }
+  user.ShowMessage(message, caption, kWarning);
+}
+
 void ReadSave(RunState& run, platform::UserInterface& user) {
   // The record is set anew for each dialog; what is not named here is zero.
   run.record = {.filter = kOpenFilter,
@@ -67,6 +102,7 @@ void ReadSave(RunState& run, platform::UserInterface& user) {
   }
   const platform::File file = platform::OpenForReading(run.inputName);
   if (!platform::IsOpen(file)) {
+    ShowFailure(user, kCannotOpenSaveText, kOpenTitle, platform::LastFileError());
     return;
   }
   if (ReadSaveSummary(file, run.summary)) {
@@ -77,46 +113,59 @@ void ReadSave(RunState& run, platform::UserInterface& user) {
   platform::CloseFile(file);
 }
 
+// The save dialog, then the ".txt" rule.  When ".txt" turns the chosen name
+// into that of another existing file, the user is asked as the dialog asks
+// for its own name, and No brings the dialog back.  False when cancelled.
+bool ChooseReportName(RunState& run, platform::UserInterface& user) {
+  for (;;) {
+    run.record = {.filter = kSaveFilter,
+                  .filterIndex = 1,
+                  .file = run.outputName,
+                  .maxFile = kPathCapacity,
+                  .initialFolder = run.saveFolder,
+                  .title = kSaveTitle,
+                  .flags = platform::kOfnOverwritePrompt | platform::kOfnHideReadOnly};
+    if (!user.ChooseOutputFile(run.record)) {
+      return false;
+    }
+    const std::size_t chosenLength = std::strlen(run.outputName);
+    if (!EnsureTextExtension(run.outputName)) {
+      ShowFailure(user, kCannotCreateText, kSaveTitle, platform::FileError::kNameTooLong);
+      return false;
+    }
+    const bool extended = std::strlen(run.outputName) != chosenLength;
+    if (!extended || !PathExists(run.outputName) ||
+        user.ShowMessage(kReplaceExtendedText, kSaveTitle,
+                         platform::kMbYesNo | platform::kMbIconWarning) == platform::kIdYes) {
+      return true;
+    }
+    run.outputName[chosenLength] = '\0';  // the dialog again, with the name as typed
+  }
+}
+
 void WriteReport(RunState& run, platform::UserInterface& user) {
-  run.record = {.filter = kSaveFilter,
-                .filterIndex = 1,
-                .file = run.outputName,
-                .maxFile = kPathCapacity,
-                .initialFolder = run.saveFolder,
-                .title = kSaveTitle,
-                .flags = platform::kOfnOverwritePrompt | platform::kOfnHideReadOnly};
-  if (!user.ChooseOutputFile(run.record)) {
+  if (!ChooseReportName(run, user)) {
     return;
   }
-
-  // The dialog asked before accepting an existing file of the chosen name;
-  // when ".txt" names another existing file, that one needs a question too.
-  const std::size_t chosenLength = std::strlen(run.outputName);
-  if (!EnsureTextExtension(run.outputName)) {
-    user.ShowMessage(kCannotCreateText, kSaveTitle, kWarning);
+  // The report is written beside the chosen file and takes its place only
+  // when whole: on any failure the chosen name keeps what it held.
+  if (!platform::BeginReplacement(run.outputName, platform::LinkUse::kReplaceTarget,
+                                  run.replacement)) {
+    ShowFailure(user, kCannotCreateText, kSaveTitle, platform::LastFileError());
     return;
   }
-  const bool extended = std::strlen(run.outputName) != chosenLength;
-  if (extended && PathExists(run.outputName) &&
-      user.ShowMessage(kReplaceExtendedText, kSaveTitle,
-                       platform::kMbYesNo | platform::kMbIconWarning) != platform::kIdYes) {
+  if (!WriteStageReport(run.replacement.file, run.summary)) {
+    const platform::FileError error = platform::LastFileError();
+    platform::AbandonReplacement(run.replacement);
+    ShowFailure(user, kWriteFailedText, kSaveTitle, error);
     return;
   }
-
-  const platform::File file = platform::CreateForWriting(run.outputName);
-  if (!platform::IsOpen(file)) {
-    user.ShowMessage(kCannotCreateText, kSaveTitle, kWarning);
-    return;
-  }
-  const bool complete = WriteStageReport(file, run.summary);
-  platform::CloseFile(file);
-  if (!complete) {
-    // A short report must not pass for a written one.
-    platform::RemoveFile(run.outputName);
-    user.ShowMessage(kWriteFailedText, kSaveTitle, kWarning);
+  if (!platform::CommitReplacement(run.replacement)) {
+    ShowFailure(user, kWriteFailedText, kSaveTitle, platform::LastFileError());
     return;
   }
   run.progress = kReportWritten;
+  user.ReportWritten(run.outputName, kReportLength);
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ int ScriptedUser::ShowMessage(const char* text, const char* caption, unsigned st
   return reply_;
 }
 
+void ScriptedUser::ReportWritten(const char* path, std::uint32_t bytes) {
+  written.push_back(std::string(path) + " " + std::to_string(bytes));
+}
+
 bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) {
   SeenDialog seen{
       forSaving,          {},

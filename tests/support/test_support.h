@@ -72,9 +72,11 @@ class ScriptedUser final : public platform::UserInterface {
   bool ChooseInputFile(const platform::DialogRecord& record) override;
   bool ChooseOutputFile(const platform::DialogRecord& record) override;
   int ShowMessage(const char* text, const char* caption, unsigned style) override;
+  void ReportWritten(const char* path, std::uint32_t bytes) override;
 
   std::vector<SeenDialog> dialogs;
   std::vector<SeenMessage> messages;
+  std::vector<std::string> written;  // "path bytes" of each report written
 
  private:
   bool Answer(const platform::DialogRecord& record, bool forSaving);

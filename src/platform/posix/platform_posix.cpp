@@ -1,15 +1,18 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_ui.h"
 #include "platform/posix/wine_registry.h"
 
@@ -18,23 +21,105 @@ namespace {
 
 constexpr std::intptr_t kNoDescriptor = -1;
 
-// POSIX has no share modes; an exclusive advisory lock taken right after the
-// open keeps two zorep processes (and any other program that locks) from
-// holding the same file at once.
-File LockedOrClosed(int descriptor) {
-  if (descriptor < 0) {
-    return File{kNoDescriptor};
+SystemCalls systemCalls = {::write, ::fsync, ::rename};
+
+FileError lastError = FileError::kNone;
+
+FileError ErrorOf(int number) {
+  switch (number) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileError::kNoAccess;
+    case EWOULDBLOCK:
+    case ETXTBSY:
+    case EBUSY:
+      return FileError::kInUse;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kNoSpace;
+    case EISDIR:
+    case ENXIO:
+    case ELOOP:
+      return FileError::kNotRegularFile;
+    case ENAMETOOLONG:
+      return FileError::kNameTooLong;
+    default:
+      return FileError::kOther;
   }
-  if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-    close(descriptor);
-    return File{kNoDescriptor};
-  }
-  return File{descriptor};
 }
 
-bool IsRegularFile(int descriptor) {
+// Notes why the call that just failed did so; returns false for chaining.
+bool Failed(FileError error) {
+  lastError = error;
+  return false;
+}
+
+bool FailedWithErrno() {
+  return Failed(ErrorOf(errno));
+}
+
+int DescriptorOf(File file) {
+  return static_cast<int>(file.handle);
+}
+
+// The one place where a call interrupted by a signal is tried again.
+template <typename Call>
+auto Retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (!(result < 0 && errno == EINTR)) {
+      return result;
+    }
+  }
+}
+
+// POSIX has no share modes.  A file counts as held by another program when
+// that program holds a flock on it or a POSIX record lock (classic fcntl or
+// open-file-description) on any part of it.  zorep takes an exclusive flock
+// of its own, so that two zorep processes never hold one file at once.
+bool TakeIfFree(int descriptor) {
+  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+    return FailedWithErrno();
+  }
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;  // conflicts with every lock, shared or not
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;  // the whole file
+  if (fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+    return Failed(FileError::kInUse);
+  }
+  return true;
+}
+
+// Opens `path` without blocking and without ever creating it; only a
+// regular file that nobody holds is kept open.
+int OpenRegularFile(const char* path, int flags) {
+  const int descriptor =
+      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (descriptor < 0) {
+    FailedWithErrno();
+    return -1;
+  }
   struct stat status;
-  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Failed(FileError::kNotRegularFile);
+    close(descriptor);
+    return -1;
+  }
+  if (!TakeIfFree(descriptor)) {
+    close(descriptor);
+    return -1;
+  }
+  // Reads and writes of a regular file never block anyway; the flag only
+  // kept the open itself from waiting on a FIFO.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
 }
 
 // Moves `count` bytes with `step(done)`, a read or a write of what is left,
@@ -43,11 +128,12 @@ template <typename Step>
 std::uint32_t Transfer(std::uint32_t count, Step step) {
   std::uint32_t done = 0;
   while (done < count) {
-    const ssize_t moved = step(done);
-    if (moved < 0 && errno == EINTR) {
-      continue;
+    const ssize_t moved = Retried([&] { return step(done); });
+    if (moved < 0) {
+      FailedWithErrno();
+      break;
     }
-    if (moved <= 0) {
+    if (moved == 0) {
       break;
     }
     done += static_cast<std::uint32_t>(moved);
@@ -55,58 +141,264 @@ std::uint32_t Transfer(std::uint32_t count, Step step) {
   return done;
 }
 
+bool CopyText(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
+  if (length + 1 > capacity) {
+    return Failed(FileError::kNameTooLong);
+  }
+  std::memmove(buffer, text, length);
+  buffer[length] = '\0';
+  return true;
+}
+
+// The length of the folder part of `path` with its last separator: 3 for
+// "/a/b" ("/a/"), 1 for "/b", 0 for a name in the working folder.
+std::size_t FolderPrefixLength(const char* path) {
+  const char* last = std::strrchr(path, '/');
+  return last == nullptr ? 0 : static_cast<std::size_t>(last - path) + 1;
+}
+
+// Puts `name` after the folder prefix of `path`, in `path` itself.
+bool ReplaceLastPart(char* path, const char* name, std::size_t length) {
+  const std::size_t prefix = FolderPrefixLength(path);
+  if (prefix + length + 1 > kPathCapacity) {
+    return Failed(FileError::kNameTooLong);
+  }
+  std::memcpy(path + prefix, name, length);
+  path[prefix + length] = '\0';
+  return true;
+}
+
+// Follows the symbolic links at `path` into `target`, the name of the file
+// that a write through `path` would reach (which need not exist yet).
+bool FollowLinks(const char* path, char* target) {
+  if (!CopyText(target, kPathCapacity, path, std::strlen(path))) {
+    return false;
+  }
+  constexpr int kMostLinks = 40;  // as many as the kernel follows in a path
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat status;
+    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return true;
+    }
+    char link[kPathCapacity];
+    const ssize_t length = readlink(target, link, sizeof link);
+    if (length < 0) {
+      return FailedWithErrno();
+    }
+    if (static_cast<std::size_t>(length) >= sizeof link) {
+      return Failed(FileError::kNameTooLong);
+    }
+    // An absolute link replaces the name; a relative one counts from the
+    // folder that holds the link.
+    const bool done = link[0] == '/'
+                          ? CopyText(target, kPathCapacity, link, static_cast<std::size_t>(length))
+                          : ReplaceLastPart(target, link, static_cast<std::size_t>(length));
+    if (!done) {
+      return false;
+    }
+  }
+  return Failed(FileError::kNotRegularFile);
+}
+
+// ---------------------------------------------------------------------------
+// Signals.  While a new file exists, a signal that ends the process first
+// removes it; the process then ends as the signal would have ended it.
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+char pendingTemporary[kPathCapacity];
+volatile std::sig_atomic_t pendingArmed = 0;
+struct sigaction previousActions[kEndingSignalCount];
+
+extern "C" void RemovePendingAndEnd(int signal) {
+  if (pendingArmed != 0) {
+    unlink(pendingTemporary);
+    pendingArmed = 0;
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);  // delivered as soon as this handler returns
+}
+
+void ArmSignals(const char* temporary) {
+  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
+  pendingArmed = 1;
+  struct sigaction action = {};
+  action.sa_handler = RemovePendingAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+    sigaction(kEndingSignals[i], &action, &previousActions[i]);
+  }
+}
+
+void DisarmSignals() {
+  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+    sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+  }
+  pendingArmed = 0;
+}
+
+// The permissions a new file gets from the process's file mode mask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
+
+SystemCalls& FileSystemCalls() {
+  return systemCalls;
+}
+
+FileError LastFileError() {
+  return lastError;
+}
 
 bool IsOpen(File file) {
   return file.handle >= 0;
 }
 
 File OpenForReading(const char* path) {
-  const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
-  if (descriptor >= 0 && !IsRegularFile(descriptor)) {  // a folder is not a file to read
-    close(descriptor);
-    return File{kNoDescriptor};
-  }
-  return LockedOrClosed(descriptor);
+  return File{OpenRegularFile(path, O_RDONLY)};
 }
 
 File CreateForWriting(const char* path) {
-  // The file is emptied only once the lock is held, so that a file another
-  // process holds keeps its contents.  Devices have nothing to empty.
-  const File file = LockedOrClosed(open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (IsOpen(file) && IsRegularFile(static_cast<int>(file.handle)) &&
-      ftruncate(static_cast<int>(file.handle), 0) != 0) {
-    CloseFile(file);
+  // The file is emptied only once it is known to be free.
+  const int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT);
+  if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
+    FailedWithErrno();
+    close(descriptor);
     return File{kNoDescriptor};
   }
-  return file;
+  return File{descriptor};
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
-  lseek(static_cast<int>(file.handle), static_cast<off_t>(offset), SEEK_SET);
+  lseek(DescriptorOf(file), static_cast<off_t>(offset), SEEK_SET);
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
   return Transfer(count, [&](std::uint32_t done) {
-    return read(static_cast<int>(file.handle), static_cast<char*>(buffer) + done, count - done);
+    return read(DescriptorOf(file), static_cast<char*>(buffer) + done, count - done);
   });
 }
 
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   return Transfer(count, [&](std::uint32_t done) {
-    return write(static_cast<int>(file.handle), static_cast<const char*>(bytes) + done,
-                 count - done);
+    return systemCalls.write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
+                             count - done);
   });
 }
 
 void CloseFile(File file) {
   if (IsOpen(file)) {
-    close(static_cast<int>(file.handle));
+    close(DescriptorOf(file));
   }
 }
 
 bool RemoveFile(const char* path) {
-  return unlink(path) == 0;
+  return unlink(path) == 0 || FailedWithErrno();
+}
+
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
+  replacement.file = File{kNoDescriptor};
+  replacement.held = File{kNoDescriptor};
+  replacement.temporary[0] = '\0';
+  char* const destination = replacement.destination;
+  if (links == LinkUse::kReplaceTarget
+          ? !FollowLinks(path, destination)
+          : !CopyText(destination, kPathCapacity, path, std::strlen(path))) {
+    return false;
+  }
+
+  // What stands at the destination now: nothing, a link of our own to
+  // replace, or a regular file that nobody holds.
+  mode_t mode = NewFileMode();
+  struct stat status;
+  if (lstat(destination, &status) == 0) {
+    if (S_ISLNK(status.st_mode)) {
+      // Only a link that kReplaceLink leaves in place: replaced, not followed.
+    } else if (!S_ISREG(status.st_mode)) {
+      return Failed(FileError::kNotRegularFile);
+    } else {
+      const int held = OpenRegularFile(destination, O_RDONLY);
+      if (held < 0) {
+        return false;
+      }
+      replacement.held = File{held};
+      mode = status.st_mode & 07777;
+    }
+  } else if (errno != ENOENT) {
+    return FailedWithErrno();
+  }
+
+  // The new file: created exclusively (never through a link) in the
+  // destination's folder, so that the rename stays on one file system.
+  constexpr char kTemporaryName[] = ".zorep-XXXXXX";
+  std::memcpy(replacement.temporary, destination, std::strlen(destination) + 1);
+  int descriptor = -1;
+  if (ReplaceLastPart(replacement.temporary, kTemporaryName, sizeof kTemporaryName - 1)) {
+    descriptor = Retried([&] { return mkostemp(replacement.temporary, O_CLOEXEC); });
+    if (descriptor < 0) {
+      FailedWithErrno();
+    }
+  }
+  if (descriptor < 0) {
+    CloseFile(replacement.held);
+    replacement.held = File{kNoDescriptor};
+    replacement.temporary[0] = '\0';
+    return false;
+  }
+  ArmSignals(replacement.temporary);
+  fchmod(descriptor, mode);
+  replacement.file = File{descriptor};
+  return true;
+}
+
+bool CommitReplacement(Replacement& replacement) {
+  const int descriptor = DescriptorOf(replacement.file);
+  const bool durable =
+      Retried([&] { return systemCalls.fsync(descriptor); }) == 0 || FailedWithErrno();
+  const bool closed = close(descriptor) == 0 || FailedWithErrno();
+  replacement.file = File{kNoDescriptor};
+  if (!durable || !closed ||
+      !(systemCalls.rename(replacement.temporary, replacement.destination) == 0 ||
+        FailedWithErrno())) {
+    AbandonReplacement(replacement);
+    return false;
+  }
+  DisarmSignals();
+  CloseFile(replacement.held);
+  replacement.held = File{kNoDescriptor};
+  // The rename itself reaches the disk with its folder.
+  char folder[kPathCapacity] = ".";
+  const std::size_t prefix = FolderPrefixLength(replacement.destination);
+  if (prefix > 0) {
+    std::memcpy(folder, replacement.destination, prefix);
+    folder[prefix] = '\0';
+  }
+  const int folderDescriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0) {
+    Retried([&] { return fsync(folderDescriptor); });
+    close(folderDescriptor);
+  }
+  return true;
+}
+
+void AbandonReplacement(Replacement& replacement) {
+  CloseFile(replacement.file);
+  replacement.file = File{kNoDescriptor};
+  if (replacement.temporary[0] != '\0') {
+    unlink(replacement.temporary);
+    replacement.temporary[0] = '\0';
+  }
+  DisarmSignals();
+  CloseFile(replacement.held);
+  replacement.held = File{kNoDescriptor};
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {

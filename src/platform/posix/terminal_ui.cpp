@@ -68,6 +68,10 @@ int TerminalUserInterface::ShowMessage(const char* text, const char* caption, un
   return kIdOk;
 }
 
+void TerminalUserInterface::ReportWritten(const char* path, std::uint32_t bytes) {
+  std::fprintf(out_, "\nWrote %s (%u bytes).\n", path, static_cast<unsigned>(bytes));
+}
+
 bool TerminalUserInterface::Choose(const DialogRecord& record, bool forSaving) {
   char folder[kPathCapacity];
   if (record.initialFolder != nullptr && record.initialFolder[0] != '\0') {

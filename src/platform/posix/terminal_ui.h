@@ -26,6 +26,7 @@ class TerminalUserInterface final : public UserInterface {
   bool ChooseInputFile(const DialogRecord& record) override;
   bool ChooseOutputFile(const DialogRecord& record) override;
   int ShowMessage(const char* text, const char* caption, unsigned style) override;
+  void ReportWritten(const char* path, std::uint32_t bytes) override;
 
  private:
   enum class Answer { kLine, kEmpty, kTooLong, kEnd };

@@ -3,6 +3,8 @@
 // commdlg.h needs the types of windows.h first.
 #include <commdlg.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/win32/dialog_record.h"
 
@@ -15,6 +17,58 @@ HANDLE HandleOf(File file) {
 
 File FileOf(HANDLE handle) {
   return File{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+FileError lastError = FileError::kNone;
+
+FileError ErrorOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return FileError::kMissing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileError::kNoAccess;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return FileError::kInUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileError::kNoSpace;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileError::kNameTooLong;
+    default:
+      return FileError::kOther;
+  }
+}
+
+bool Failed(FileError error) {
+  lastError = error;
+  return false;
+}
+
+bool FailedWithLastError() {
+  return Failed(ErrorOf(GetLastError()));
+}
+
+// Only files on a disk are files here: a pipe, a console or a device would
+// make a read wait or mean nothing.
+HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
+  const HANDLE handle =
+      CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    FailedWithLastError();
+    return handle;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    Failed(FileError::kNotRegularFile);
+    return INVALID_HANDLE_VALUE;
+  }
+  return handle;
 }
 
 HKEY KeyOf(RegistryKey key) {
@@ -38,6 +92,8 @@ class CommonDialogs final : public UserInterface {
   int ShowMessage(const char* text, const char* caption, unsigned style) override {
     return MessageBoxA(nullptr, text, caption, style);
   }
+
+  void ReportWritten(const char*, std::uint32_t) override {}
 };
 
 }  // namespace
@@ -58,14 +114,16 @@ bool IsOpen(File file) {
   return HandleOf(file) != INVALID_HANDLE_VALUE;
 }
 
+FileError LastFileError() {
+  return lastError;
+}
+
 File OpenForReading(const char* path) {
-  return FileOf(
-      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return FileOf(OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING));
 }
 
 File CreateForWriting(const char* path) {
-  return FileOf(
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return FileOf(OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS));
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
@@ -75,6 +133,7 @@ void SeekFromStart(File file, std::uint32_t offset) {
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
   DWORD done = 0;
   if (!ReadFile(HandleOf(file), buffer, count, &done, nullptr)) {
+    FailedWithLastError();
     return 0;
   }
   return done;
@@ -83,6 +142,7 @@ std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   DWORD done = 0;
   if (!WriteFile(HandleOf(file), bytes, count, &done, nullptr)) {
+    FailedWithLastError();
     return 0;
   }
   return done;
@@ -95,7 +155,81 @@ void CloseFile(File file) {
 }
 
 bool RemoveFile(const char* path) {
-  return DeleteFileA(path) != 0;
+  return DeleteFileA(path) != 0 || FailedWithLastError();
+}
+
+bool BeginReplacement(const char* path, LinkUse, Replacement& replacement) {
+  replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  replacement.held = FileOf(INVALID_HANDLE_VALUE);
+  replacement.temporary[0] = '\0';
+  const std::size_t length = std::strlen(path);
+  if (length + 1 > kPathCapacity) {
+    return Failed(FileError::kNameTooLong);
+  }
+  std::memcpy(replacement.destination, path, length + 1);
+
+  // An existing file must be one that nobody holds; it stays untouched
+  // until the new file takes its place.
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Failed(FileError::kNotRegularFile);
+    }
+    const HANDLE old = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
+    if (old == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    CloseHandle(old);
+  }
+
+  // The new file, created exclusively in the same folder.
+  const char* slash = std::strrchr(path, '\\');
+  const std::size_t prefix = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    char name[32];
+    wsprintfA(name, ".zorep-%08lx.tmp", GetCurrentProcessId() * 16 + attempt);
+    const std::size_t nameLength = std::strlen(name);
+    if (prefix + nameLength + 1 > kPathCapacity) {
+      return Failed(FileError::kNameTooLong);
+    }
+    std::memcpy(replacement.temporary, path, prefix);
+    std::memcpy(replacement.temporary + prefix, name, nameLength + 1);
+    const HANDLE handle = OpenDiskFile(replacement.temporary, GENERIC_WRITE, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) {
+      replacement.file = FileOf(handle);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) {
+      break;
+    }
+  }
+  replacement.temporary[0] = '\0';
+  return false;
+}
+
+bool CommitReplacement(Replacement& replacement) {
+  const HANDLE handle = HandleOf(replacement.file);
+  const bool durable = FlushFileBuffers(handle) != 0 || FailedWithLastError();
+  const bool closed = CloseHandle(handle) != 0 || FailedWithLastError();
+  replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  if (!durable || !closed ||
+      !(MoveFileExA(replacement.temporary, replacement.destination,
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+        FailedWithLastError())) {
+    AbandonReplacement(replacement);
+    return false;
+  }
+  replacement.temporary[0] = '\0';
+  return true;
+}
+
+void AbandonReplacement(Replacement& replacement) {
+  CloseFile(replacement.file);
+  replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  if (replacement.temporary[0] != '\0') {
+    DeleteFileA(replacement.temporary);
+    replacement.temporary[0] = '\0';
+  }
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
