@@ -45,31 +45,9 @@ section() { printf '\n== %s\n' "$*"; }
 
 # ---------------------------------------------------------------------------
 section "Tools"
-sudo=""
-[ "$(id -u)" = 0 ] || sudo=sudo
-packages=()
-need() { # need PACKAGE CHECK: CHECK is a command or an absolute path
-  if [[ $2 == /* ]]; then [ -e "$2" ] || packages+=("$1"); else command -v "$2" >/dev/null || packages+=("$1"); fi
-}
-need cmake cmake
-need make make
-need g++ g++
-need libbenchmark-dev /usr/include/benchmark/benchmark.h
-need python3 python3
-need valgrind valgrind
-need strace strace
-need time /usr/bin/time
-need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
-need googletest /usr/src/googletest/CMakeLists.txt  # the windows preset configures its tests
-need hyperfine hyperfine
-if [ ${#packages[@]} -gt 0 ]; then
-  echo "installing: ${packages[*]}"
-  $sudo apt-get update -q >/dev/null
-  for package in "${packages[@]}"; do
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$package" \
-      >/dev/null || echo "could not install $package"
-  done
-fi
+# What is missing, from Debian's packages; the figures that need a tool that
+# could not be installed are then reported as not measured.
+scripts/deps.sh bench || echo "scripts/deps.sh bench failed: measuring with the tools that are there"
 timer=hyperfine
 command -v hyperfine >/dev/null || timer=fallback
 # The interpreter itself, not a wrapper script in front of it (pyenv's shim

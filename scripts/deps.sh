@@ -1,33 +1,111 @@
 #!/bin/bash
-# Installs what building and testing zorep needs, from Debian's packages,
-# when it is not there yet.
-# Usage: deps.sh native   (the Linux program and its tests)
-#        deps.sh all      (also the Windows build, Wine and the desktop tests)
+# Installs what building, testing, measuring and releasing zorep needs, from
+# Debian's packages, when it is not there yet.  The one place in the
+# repository that installs packages: every other script calls this one.
+# Usage: deps.sh GROUP...
+#   native       the Linux program and its tests (the default)
+#   windows      the Windows build, Wine and the desktop tests
+#   analyze      clang-tidy, cppcheck and clang-format
+#   fuzz         clang with libFuzzer
+#   release      what scripts/release.sh and scripts/check_release.sh need
+#   screenshots  what scripts/screenshots.sh needs beyond the windows group
+#   bench        what bench/compare.sh needs
+#   all          every group that scripts/test.sh runs (all but bench)
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev)
-checks=(cmake make g++ /usr/include/gtest/gtest.h)
-if [ "${1:-native}" = all ]; then
-  packages+=(clang-format clang-tidy cppcheck valgrind clang libclang-rt-14-dev googletest g++-mingw-w64-x86-64 wine wine64 xvfb xdotool imagemagick
-             locales fonts-ipafont-gothic)
-  checks+=(clang-format clang-tidy cppcheck valgrind clang++ /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a /usr/src/googletest/CMakeLists.txt x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64
-           Xvfb xdotool convert /usr/sbin/locale-gen /usr/share/fonts/opentype/ipafont-gothic)
-fi
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(native)
 
-missing=0
-for check in "${checks[@]}"; do
-  if [[ $check == /* ]]; then [ -e "$check" ] || missing=1; else command -v "$check" >/dev/null || missing=1; fi
+packages=()
+checks=()
+# need PACKAGE CHECK: CHECK is a command, or an absolute path to a file.
+need() {
+  packages+=("$1")
+  checks+=("$2")
+}
+
+add_group() {
+  case $1 in
+    native)
+      need cmake cmake
+      need make make
+      need g++ g++
+      need libgtest-dev /usr/include/gtest/gtest.h
+      need valgrind valgrind ;;
+    windows)
+      add_group native
+      need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
+      need googletest /usr/src/googletest/CMakeLists.txt
+      need wine wine
+      need wine64 /usr/lib/wine/wine64
+      need xvfb Xvfb
+      need xdotool xdotool
+      need imagemagick convert
+      need locales /usr/sbin/locale-gen
+      need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;
+    analyze)
+      need clang-format clang-format
+      need clang-tidy clang-tidy
+      need cppcheck cppcheck ;;
+    fuzz)
+      need cmake cmake
+      need make make
+      need clang clang++
+      need libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ;;
+    release)
+      add_group native
+      need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
+      need binutils readelf
+      need binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump
+      need libc6-dev /usr/lib/x86_64-linux-gnu/libc.a
+      need python3 /usr/bin/python3
+      need git git
+      need tar tar
+      need gzip gzip
+      need unzip unzip
+      need coreutils sha256sum ;;
+    screenshots)
+      add_group windows
+      need x11-apps xwd ;;
+    bench)
+      add_group native
+      need libbenchmark-dev /usr/include/benchmark/benchmark.h
+      need python3 /usr/bin/python3
+      need strace strace
+      need time /usr/bin/time
+      need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
+      need googletest /usr/src/googletest/CMakeLists.txt
+      need hyperfine hyperfine ;;
+    all)
+      for group in native windows analyze fuzz release screenshots; do add_group "$group"; done ;;
+    *)
+      echo "deps.sh: no group named $1" >&2
+      exit 2 ;;
+  esac
+}
+for group in "${groups[@]}"; do add_group "$group"; done
+
+missing=()
+for i in "${!checks[@]}"; do
+  check=${checks[$i]}
+  if [[ $check == /* ]]; then [ -e "$check" ] && continue; else command -v "$check" >/dev/null && continue; fi
+  missing+=("${packages[$i]}")
 done
 
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
-if [ $missing = 1 ]; then
+if [ ${#missing[@]} -gt 0 ]; then
+  # Each package once, in the order first named.
+  mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+  echo "deps.sh: installing ${missing[*]}"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${packages[@]}"
+  # With their recommendations, as Wine was proven to work with them.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
 # Wine takes its code page from the locale: zorep's texts need 932.
-if [ "${1:-native}" = all ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|screenshots|all' &&
+   ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null

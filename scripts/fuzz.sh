@@ -24,15 +24,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(save_report report settings wine_registry)
 
 # What the build needs, from Debian's packages, when it is not there yet.
-probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
-if ! command -v cmake >/dev/null || ! command -v make >/dev/null ||
-   ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    cmake make clang libclang-rt-14-dev
-fi
+scripts/deps.sh fuzz
 
 build=build/fuzz
 work=$build/fuzzing
