@@ -7,7 +7,8 @@
   release_files.py zip ARCHIVE EPOCH FILE...
       a zip of the FILEs, in the order given, each under its own base name,
       all dated EPOCH (seconds, UTC), with no owner, permission or extra
-      field that would change from one machine to the next.
+      field that would change from one machine to the next; a .exe is
+      marked executable for the unzip of other systems.
 """
 import os
 import sys
@@ -33,10 +34,13 @@ def zip_files(archive, epoch, files):
     with zipfile.ZipFile(archive, "w") as z:
         for path in files:
             # Names other than ASCII are stored in UTF-8, with the flag that
-            # says so (the zipfile module sets it).
+            # says so (the zipfile module sets it), which Windows follows.
+            # Made on Unix: unzip takes a name of an MS-DOS entry for code
+            # page 437 whatever the flag says.
             info = zipfile.ZipInfo(os.path.basename(path), date_time)
-            info.create_system = 0  # MS-DOS: no Unix owner or mode
-            info.external_attr = 0
+            info.create_system = 3
+            mode = 0o100755 if path.endswith(".exe") else 0o100644
+            info.external_attr = mode << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             with open(path, "rb") as f:
                 z.writestr(info, f.read(), compresslevel=9)
