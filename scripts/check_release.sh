@@ -1,0 +1,212 @@
+#!/bin/bash
+# Checks the release of the committed tree (HEAD) as a player would get it:
+# runs scripts/release.sh in two fresh clones and checks that
+#  - both give the same bytes (SHA256SUMS and the archives themselves);
+#  - the archives hold exactly the files they should, in their order, and
+#    SHA256SUMS verifies with sha256sum -c;
+#  - the zip's texts are UTF-8 with a byte-order mark and CR LF line ends;
+#  - zorep.exe is stripped (no .debug section, no symbol table), is marked
+#    terminal-server aware (DllCharacteristics 0x8000, the linker's
+#    --tsaware) and carries no time stamp (Time/Date 0);
+#  - the Linux zorep has no NEEDED entry, says its version with an empty
+#    environment, and exports the sample save with an empty environment to
+#    the same bytes as a dynamic build of the same commit;
+#  - CHANGELOG.md's newest entry is the version, and the manual page renders
+#    without a warning;
+#  - cmake --install puts exactly the expected files under a DESTDIR.
+# Every failure is named; the status is 1 if any check fails.
+#
+# Usage: scripts/check_release.sh   (from any folder)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/deps.sh release >&2 || exit 1
+export LC_ALL=C TZ=UTC
+
+mkdir -p build
+tmp=$(mktemp -d "$root/build/check-release.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+commit=$(git rev-parse HEAD)
+
+passed=0
+failed=0
+pass() {
+  echo "PASS $*"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL $*"
+  failed=$((failed + 1))
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ $failed = 0 ]
+  exit
+}
+
+# --- Two releases from two fresh clones -------------------------------------
+echo "== scripts/release.sh in two fresh clones of $(git rev-parse --short HEAD)"
+for clone in first second; do
+  if ! { git clone -q --no-hardlinks "$root" "$tmp/$clone" &&
+         git -C "$tmp/$clone" checkout -q --detach "$commit" &&
+         "$tmp/$clone/scripts/release.sh"; } >"$tmp/$clone.log" 2>&1; then
+    tail -n 20 "$tmp/$clone.log"
+    fail "release.sh in the $clone clone (log above)"
+    finish
+  fi
+done
+dist=$tmp/first/dist
+if cmp -s "$dist/SHA256SUMS" "$tmp/second/dist/SHA256SUMS" &&
+   diff -r "$dist" "$tmp/second/dist" >/dev/null; then
+  pass "two clones give the same archives"
+else
+  fail "two clones give different archives:"
+  diff "$dist/SHA256SUMS" "$tmp/second/dist/SHA256SUMS"
+fi
+sed 's/^/     /' "$dist/SHA256SUMS"
+if (cd "$dist" && sha256sum --quiet -c SHA256SUMS); then
+  pass "sha256sum -c SHA256SUMS"
+else
+  fail "sha256sum -c SHA256SUMS"
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tmp/first/build/release/src/build/release-linux/CMakeCache.txt")
+zip=$dist/zorep-$version-windows-x64.zip
+tarball=$dist/zorep-$version-linux-x86_64.tar.gz
+top=zorep-$version-linux-x86_64
+if [ -n "$version" ] && [ -f "$zip" ] && [ -f "$tarball" ] &&
+   [ "$(ls "$dist" | sort | tr '\n' ' ')" = "SHA256SUMS $(basename "$tarball") $(basename "$zip") " ]; then
+  pass "dist/ holds the two archives of version $version and SHA256SUMS"
+else
+  fail "dist/ should hold the two archives of version ${version:-?} and SHA256SUMS: $(ls "$dist" | tr '\n' ' ')"
+  finish
+fi
+if cmake -DCHANGELOG="$root/CHANGELOG.md" -DVERSION="$version" -P cmake/check-changelog.cmake >/dev/null 2>"$tmp/changelog.err"; then
+  pass "CHANGELOG.md starts with $version"
+else
+  fail "CHANGELOG.md: $(tr '\n' ' ' <"$tmp/changelog.err" | sed 's/  */ /g')"
+fi
+
+# --- The Windows zip --------------------------------------------------------
+expected_zip=$'zorep.exe\nはじめにお読みください.txt\nLICENSE.txt'
+listed=$(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+if [ "$listed" = "$expected_zip" ]; then
+  pass "the zip holds zorep.exe, はじめにお読みください.txt, LICENSE.txt"
+else
+  fail "the zip's files: $(echo "$listed" | tr '\n' ' ')"
+fi
+mkdir -p "$tmp/windows" && unzip -q "$zip" -d "$tmp/windows"
+for text in はじめにお読みください.txt LICENSE.txt; do
+  if /usr/bin/python3 - "$tmp/windows/$text" <<'EOF'; then
+import sys
+data = open(sys.argv[1], "rb").read()
+body = data[3:]
+ok = (data.startswith(b"\xef\xbb\xbf") and body.endswith(b"\r\n")
+      and body.count(b"\n") == body.count(b"\r\n") and body.count(b"\r") == body.count(b"\r\n"))
+body.decode("utf-8")
+sys.exit(0 if ok else 1)
+EOF
+    pass "$text: UTF-8 with a byte-order mark and CR LF"
+  else
+    fail "$text: not UTF-8 with a byte-order mark and CR LF only"
+  fi
+done
+exe=$tmp/windows/zorep.exe
+headers=$(x86_64-w64-mingw32-objdump -h "$exe")
+private=$(x86_64-w64-mingw32-objdump -p "$exe")
+if echo "$headers" | grep -q '\.debug'; then
+  fail "zorep.exe is not stripped: it has sections $(echo "$headers" | grep -o '\.debug[a-z_]*' | tr '\n' ' ')"
+elif [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then
+  fail "zorep.exe is not stripped: it has a symbol table"
+else
+  pass "zorep.exe is stripped (no .debug section, no symbol table)"
+fi
+characteristics=$(echo "$private" | awk '/^DllCharacteristics/ { print $2 }')
+if [ -n "$characteristics" ] && (((16#$characteristics & 0x8000) != 0)); then
+  pass "zorep.exe is terminal-server aware (DllCharacteristics $characteristics)"
+else
+  fail "zorep.exe lacks TERMINAL_SERVER_AWARE (0x8000) in DllCharacteristics ${characteristics:-?}: link with --tsaware (the Windows hardening work)"
+fi
+stamp=$(echo "$private" | sed -n 's/^Time\/Date[[:space:]]*//p')
+if [ "$stamp" = "Thu Jan  1 00:00:00 1970" ]; then
+  pass "zorep.exe carries no time stamp (Time/Date 0)"
+else
+  fail "zorep.exe carries the time stamp $stamp, not 0: link with --no-insert-timestamp (the Windows hardening work)"
+fi
+
+# --- The Linux archive ------------------------------------------------------
+listed=$(tar -tzf "$tarball")
+expected_tar=$(printf '%s\n' "$top/" "$top/LICENSE" "$top/README.md" "$top/zorep" "$top/zorep.1")
+if [ "$listed" = "$expected_tar" ]; then
+  pass "the tar.gz holds $top/ with LICENSE, README.md, zorep, zorep.1"
+else
+  fail "the tar.gz's files: $(echo "$listed" | tr '\n' ' ')"
+fi
+owners=$(tar -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
+[ "$owners" = 0/0 ] && pass "every file of the tar.gz belongs to 0/0" || fail "owners in the tar.gz: $owners"
+mkdir -p "$tmp/linux" && tar -xzf "$tarball" -C "$tmp/linux"
+zorep=$tmp/linux/$top/zorep
+if ! readelf -h "$zorep" >/dev/null 2>&1; then
+  fail "$top/zorep is not an ELF program"
+elif readelf -d "$zorep" | grep -q NEEDED; then
+  fail "$top/zorep needs shared libraries: $(readelf -d "$zorep" | grep NEEDED | grep -o '\[.*\]' | tr '\n' ' ')"
+elif readelf -l "$zorep" | grep -q INTERP; then
+  fail "$top/zorep names a program interpreter"
+else
+  pass "$top/zorep is static: no NEEDED entry, no interpreter"
+fi
+if groff -man -ww -z "$tmp/linux/$top/zorep.1" 2>"$tmp/groff.err" && [ ! -s "$tmp/groff.err" ] &&
+   grep -q "zorep $version" "$tmp/linux/$top/zorep.1"; then
+  pass "zorep.1 names version $version and renders without a warning"
+else
+  fail "zorep.1: $(head -n 3 "$tmp/groff.err" | tr '\n' ' ')"
+fi
+
+output=$(cd "$tmp" && timeout 10 env -i "$zorep" --version </dev/null 2>&1)
+status=$?
+if [ $status = 0 ] && echo "$output" | grep -q "$version"; then
+  pass "env -i zorep --version: $(echo "$output" | head -n 1)"
+else
+  fail "env -i zorep --version: status $status, it printed $(echo "$output" | head -n 2 | tr '\n' ' ') (the Linux player work adds --version)"
+fi
+
+# A dynamic build of the same commit: the reference for the report, and the
+# build that cmake --install installs.
+native=$tmp/native
+if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_TESTS=OFF &&
+    cmake --build "$native" --target zorep -j 2) >"$tmp/native.log" 2>&1; then
+  for program in static dynamic; do
+    run=$tmp/run-$program
+    mkdir -p "$run"
+    cp examples/sample.dat "$run/game.dat"
+    binary=$zorep
+    [ $program = dynamic ] && binary=$native/zorep
+    (cd "$run" && printf '%s\n%s\n' "$run/game.dat" report | env -i "$binary" >"$run/stdout" 2>"$run/stderr")
+    echo $? >"$run/status"
+  done
+  report=$tmp/run-static/report.txt
+  if [ "$(cat "$tmp/run-static/status")" = 1 ] && [ -f "$report" ] && [ "$(stat -c %s "$report")" = 5278 ] &&
+     cmp -s "$report" "$tmp/run-dynamic/report.txt" && [ -f "$tmp/run-static/zorep.ini" ]; then
+    pass "env -i: the static zorep exports the sample save to the dynamic build's 5,278 bytes and writes zorep.ini"
+  else
+    fail "env -i: the static zorep's export (status $(cat "$tmp/run-static/status"), report $(stat -c %s "$report" 2>/dev/null || echo missing), the dynamic build's $(stat -c %s "$tmp/run-dynamic/report.txt" 2>/dev/null || echo missing)):"
+    tail -n 5 "$tmp/run-static/stderr"
+  fi
+
+  # cmake --install into a DESTDIR.
+  DESTDIR=$tmp/destdir cmake --install "$native" --prefix /usr >"$tmp/install.log" 2>&1
+  installed=$(cd "$tmp/destdir" && find . -type f -o -type l | sort)
+  expected=$(printf '%s\n' ./usr/bin/zorep ./usr/share/doc/zorep/CHANGELOG.md ./usr/share/doc/zorep/LICENSE \
+                               ./usr/share/doc/zorep/README.md ./usr/share/man/man1/zorep.1 | sort)
+  echo "$installed" | sed 's/^/     /'
+  if [ "$installed" = "$expected" ] && [ -x "$tmp/destdir/usr/bin/zorep" ]; then
+    pass "cmake --install puts bin/zorep, share/man/man1/zorep.1 and share/doc/zorep/ in place"
+  else
+    fail "cmake --install installed other files than bin/zorep, share/man/man1/zorep.1, share/doc/zorep/{CHANGELOG.md,LICENSE,README.md}"
+  fi
+else
+  tail -n 20 "$tmp/native.log"
+  fail "the dynamic build of the same commit"
+fi
+
+finish
