@@ -155,7 +155,7 @@ elif readelf -l "$zorep" | grep -q INTERP; then
 else
   pass "$top/zorep is static: no NEEDED entry, no interpreter"
 fi
-if groff -man -ww -z "$tmp/linux/$top/zorep.1" 2>"$tmp/groff.err" && [ ! -s "$tmp/groff.err" ] &&
+if groff -k -Tutf8 -man -ww -z "$tmp/linux/$top/zorep.1" 2>"$tmp/groff.err" && [ ! -s "$tmp/groff.err" ] &&
    grep -q "zorep $version" "$tmp/linux/$top/zorep.1"; then
   pass "zorep.1 names version $version and renders without a warning"
 else
