@@ -135,7 +135,10 @@ def print_pooled(title, key, pooled, entries):
 
 PAIRS = [("zorep", "cp"), ("python reference", "zorep"), ("cp", "floor: /bin/true"),
          ("zorep", "floor: /bin/true"), ("what-if: no iconv", "cp"),
-         ("python start-up: -c pass", "zorep")]
+         ("python start-up: -c pass", "zorep"),
+         # bench/static_compare.sh
+         ("static zorep", "cp"), ("dynamic zorep", "cp"), ("static zorep", "dd conv=fsync"),
+         ("dynamic zorep", "dd conv=fsync"), ("static zorep", "dynamic zorep")]
 
 
 def command_time(args):
@@ -159,7 +162,8 @@ def command_time(args):
     # within the same few milliseconds, so the ratio of each pair is little
     # touched by a load that changes from second to second.
     print("paired ratios without a shell (median and quartiles of run i / run i):")
-    for top, bottom in PAIRS:
+    names = {entry["name"] for entry in entries}
+    for top, bottom in [pair for pair in PAIRS if set(pair) <= names]:
         ratios = sorted(a / b for a, b in zip(pooled[top]["times"], pooled[bottom]["times"]))
         q = statistics.quantiles(ratios, n=4)
         median = statistics.median(ratios)
