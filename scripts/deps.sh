@@ -8,7 +8,7 @@
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
-#   screenshots  what scripts/screenshots.sh needs beyond the windows group
+#   screenshots  what scripts/screenshots.sh needs (the windows group)
 #   bench        what bench/compare.sh needs
 #   all          every group that scripts/test.sh runs (all but bench)
 set -euo pipefail
@@ -65,8 +65,8 @@ add_group() {
       need unzip unzip
       need coreutils sha256sum ;;
     screenshots)
-      add_group windows
-      need x11-apps xwd ;;
+      # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's tools.
+      add_group windows ;;
     bench)
       add_group native
       need libbenchmark-dev /usr/include/benchmark/benchmark.h
