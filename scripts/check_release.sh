@@ -81,7 +81,7 @@ else
   fail "dist/ should hold the two archives of version ${version:-?} and SHA256SUMS: $(ls "$dist" | tr '\n' ' ')"
   finish
 fi
-if cmake -DCHANGELOG="$root/CHANGELOG.md" -DVERSION="$version" -P cmake/check-changelog.cmake >/dev/null 2>"$tmp/changelog.err"; then
+if cmake -DCHANGELOG="$tmp/first/CHANGELOG.md" -DVERSION="$version" -P "$tmp/first/cmake/check-changelog.cmake" >/dev/null 2>"$tmp/changelog.err"; then
   pass "CHANGELOG.md starts with $version"
 else
   fail "CHANGELOG.md: $(tr '\n' ' ' <"$tmp/changelog.err" | sed 's/  */ /g')"
@@ -178,7 +178,7 @@ if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_
   for program in static dynamic; do
     run=$tmp/run-$program
     mkdir -p "$run"
-    cp examples/sample.dat "$run/game.dat"
+    cp "$tmp/first/examples/sample.dat" "$run/game.dat"
     binary=$zorep
     [ $program = dynamic ] && binary=$native/zorep
     (cd "$run" && printf '%s\n%s\n' "$run/game.dat" report | env -i "$binary" >"$run/stdout" 2>"$run/stderr")
