@@ -65,8 +65,10 @@ add_group() {
       need unzip unzip
       need coreutils sha256sum ;;
     screenshots)
-      # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's tools.
-      add_group windows ;;
+      # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's
+      # tools; and Wine's Marlett font for the caption buttons.
+      add_group windows
+      need fonts-wine /usr/share/wine/fonts/marlett.ttf ;;
     bench)
       add_group native
       need libbenchmark-dev /usr/include/benchmark/benchmark.h

@@ -21,6 +21,10 @@ fi
 source tests/e2e/lib.sh
 source tests/e2e/wine_lib.sh
 wine_setup build/release-windows/zorep.exe examples/sample.dat build/screenshots
+# The caption buttons are glyphs of Wine's Marlett font, which this prefix
+# does not find among Debian's Wine fonts by itself: without it the close
+# button shows a plain "r".
+cp -n /usr/share/wine/fonts/marlett.ttf "$PREFIX/drive_c/windows/Fonts/" 2>/dev/null
 
 # Wine's frame around a dialog: a border of 3 pixels and a caption of 19
 # above the client area, where wine_lib.sh's positions count from.
