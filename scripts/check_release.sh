@@ -7,7 +7,8 @@
 #  - the zip's texts are UTF-8 with a byte-order mark and CR LF line ends;
 #  - zorep.exe is stripped (no .debug section, no symbol table), is marked
 #    terminal-server aware (DllCharacteristics 0x8000, the linker's
-#    --tsaware) and carries no time stamp (Time/Date 0);
+#    --tsaware), carries no time stamp (Time/Date 0) and the version in its
+#    version information;
 #  - the Linux zorep has no NEEDED entry, says its version with an empty
 #    environment, and exports the sample save with an empty environment to
 #    the same bytes as a dynamic build of the same commit;
@@ -132,6 +133,24 @@ if [ "$stamp" = "Thu Jan  1 00:00:00 1970" ]; then
   pass "zorep.exe carries no time stamp (Time/Date 0)"
 else
   fail "zorep.exe carries the time stamp $stamp, not 0: link with --no-insert-timestamp (the Windows hardening work)"
+fi
+
+file_version=$(/usr/bin/python3 - "$exe" <<'EOF'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+# The version block's strings are UTF-16: "FileVersion", padding, the value.
+for start in (0, 1):
+    text = data[start:].decode("utf-16-le", errors="replace")
+    found = re.search("FileVersion\0+([0-9][0-9.]*)", text)
+    if found:
+        print(found.group(1))
+        break
+EOF
+)
+if [ "$file_version" = "$version" ]; then
+  pass "zorep.exe's version information says $version"
+else
+  fail "zorep.exe's version information says ${file_version:-nothing}, not $version: the .rc should take PROJECT_VERSION (the Windows hardening work)"
 fi
 
 # --- The Linux archive ------------------------------------------------------
