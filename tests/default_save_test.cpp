@@ -30,8 +30,8 @@ enum class Value {
 // What stands at "save" in the installation folder.
 enum class SaveEntry { kNothing, kFolder, kFile };
 
-// What the open dialog is offered.
-enum class Offer {
+// What the open dialog is proposed.
+enum class Proposal {
   kNothing,
   kStartingName,  // the name it started with, left alone
   kSave00,        // the value as this system names it, then save, then Save00.dat
@@ -42,35 +42,38 @@ struct Case {
   Value value;
   SaveEntry save;
   const char* start;
-  Offer expected;
+  Proposal expected;
 };
 
 const Case kCases[] = {
-    {"the save folder of the installation", Value::kFolder, SaveEntry::kFolder, "", Offer::kSave00},
+    {"the save folder of the installation", Value::kFolder, SaveEntry::kFolder, "",
+     Proposal::kSave00},
     // Whether Save00.dat itself exists is for the open dialog to show.
-    {"a file named save passes the test", Value::kFolder, SaveEntry::kFile, "", Offer::kSave00},
+    {"a file named save passes the test", Value::kFolder, SaveEntry::kFile, "", Proposal::kSave00},
     {"a trailing separator is kept byte for byte", Value::kFolderAndSeparator, SaveEntry::kFolder,
-     "", Offer::kSave00},
-    {"no save folder", Value::kFolder, SaveEntry::kNothing, "", Offer::kNothing},
+     "", Proposal::kSave00},
+    {"no save folder", Value::kFolder, SaveEntry::kNothing, "", Proposal::kNothing},
     // A value that is missing, empty or not a text proposes nothing: in
     // particular not "\save\Save00.dat" at the root of the current drive.
-    {"no value", Value::kNoValue, SaveEntry::kFolder, "", Offer::kNothing},
-    {"an empty value", Value::kEmpty, SaveEntry::kFolder, "", Offer::kNothing},
-    {"a number", Value::kNumber, SaveEntry::kFolder, "", Offer::kNothing},
-    {"no room for the save file", Value::kFolderTooLong, SaveEntry::kFolder, "", Offer::kNothing},
+    {"no value", Value::kNoValue, SaveEntry::kFolder, "", Proposal::kNothing},
+    {"an empty value", Value::kEmpty, SaveEntry::kFolder, "", Proposal::kNothing},
+    {"a number", Value::kNumber, SaveEntry::kFolder, "", Proposal::kNothing},
+    {"no room for the save file", Value::kFolderTooLong, SaveEntry::kFolder, "",
+     Proposal::kNothing},
 #if !defined(_WIN32)  // the narrow file calls of Windows stop at 260 bytes
-    {"just within the room", Value::kFolderJustWithinRoom, SaveEntry::kFolder, "", Offer::kSave00},
+    {"just within the room", Value::kFolderJustWithinRoom, SaveEntry::kFolder, "",
+     Proposal::kSave00},
 #endif
     {"a remembered name", Value::kFolder, SaveEntry::kFolder, "remembered.dat",
-     Offer::kStartingName},
-    {"no key", Value::kNoKey, SaveEntry::kFolder, "", Offer::kNothing},
+     Proposal::kStartingName},
+    {"no key", Value::kNoKey, SaveEntry::kFolder, "", Proposal::kNothing},
     {"no key, a remembered name", Value::kNoKey, SaveEntry::kFolder, "kept.dat",
-     Offer::kStartingName},
+     Proposal::kStartingName},
 };
 
-// Records `value` for the installation `game`; returns the text recorded
-// (empty when none).
-std::string Record(GameRegistry& registry, const GameRegistry::Folder& game, Value value) {
+// Puts `value` in the registry for the installation `game`; returns the
+// text it holds (empty when it holds none).
+std::string SetValue(GameRegistry& registry, const GameRegistry::Folder& game, Value value) {
   std::string text = game.windows;
   switch (value) {
     case Value::kNoKey:
@@ -130,12 +133,12 @@ TEST(FindDefaultSave, ProposesSave00InTheSaveFolderNamedByTheRegistry) {
       registry.MakeFolder("Games/Kz_arc/save");
     if (c.save == SaveEntry::kFile)
       test::WriteBytes(game.local + Sep() + "save", "not a folder");
-    const std::string recorded = Record(registry, game, c.value);
+    const std::string recorded = SetValue(registry, game, c.value);
 
     std::string expected;
-    if (c.expected == Offer::kStartingName)
+    if (c.expected == Proposal::kStartingName)
       expected = c.start;
-    if (c.expected == Offer::kSave00)
+    if (c.expected == Proposal::kSave00)
       expected = Local(game, recorded) + Sep() + "save" + Sep() + "Save00.dat";
     const std::string proposed = Propose(c.start);
     EXPECT_EQ(proposed, expected);
