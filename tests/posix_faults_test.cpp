@@ -22,12 +22,19 @@
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
 #include "run/export_run.h"
+#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep {
 namespace {
 
 using test::ScriptedUser;
+namespace readable = test::readable;
+
+// A message about a file: its text, then the line that says why.
+std::string WithCause(const char* text, const char* cause) {
+  return std::string(text) + "\n" + cause;
+}
 
 constexpr char kOldReport[] = "the report of an earlier run";
 
@@ -108,32 +115,30 @@ TEST_F(PosixFaultsTest, AFailedReplacementKeepsTheOldReportAndSaysWhy) {
   struct Row {
     const char* fault;
     void (*arrange)();
-    const char* shown;
+    std::string shown;
   } const rows[] = {
       {"disk full at the first line",
        [] {
          Fault::writesLeft = 1, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。\n"
-       "ディスクの空き容量が足りません。"},
+       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
       {"disk full at line 40",
        [] {
          Fault::writesLeft = 40, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。\n"
-       "ディスクの空き容量が足りません。"},
+       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
       {"input/output error",
        [] {
          Fault::writesLeft = 3, Fault::error = EIO, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。"},
+       readable::kWriteFailed},
       {"the sync fails", [] { platform::FileSystemCalls().fsync = Fault::FailingSync; },
-       "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。"},
+       readable::kWriteFailed},
       {"the rename fails", [] { platform::FileSystemCalls().rename = Fault::FailingRename; },
-       "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。"},
+       readable::kWriteFailed},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -233,9 +238,8 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
       EXPECT_EQ(Run(user), kSaveRead);
       EXPECT_EQ(user.messages.size(), 1u);
       if (!user.messages.empty()) {
-        EXPECT_EQ(
-            test::Cp932ToUtf8(user.messages[0].text),
-            "レポートファイルを作成できませんでした。\nファイルは別のプログラムが使用中です。");
+        EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+                  WithCause(readable::kCannotCreate, readable::kInUseCause));
       }
     } else {
       // The settings file is read as missing and not replaced at the end.
@@ -285,9 +289,9 @@ TEST_F(PosixFaultsTest, FifosAndDevicesNeverBlock) {
     std::string message;
   } const rows[] = {
       {"a FIFO as the save", fifo,
-       "セーブファイルを開けませんでした。\n通常のファイルではありません。"},
+       WithCause(readable::kCannotOpenSave, readable::kNotRegularFileCause)},
       {"/dev/zero as the save", "/dev/zero",
-       "セーブファイルを開けませんでした。\n通常のファイルではありません。"},
+       WithCause(readable::kCannotOpenSave, readable::kNotRegularFileCause)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -321,7 +325,7 @@ TEST_F(PosixFaultsTest, AReportNameThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(Run(user), kSaveRead);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-              "レポートファイルを作成できませんでした。\n通常のファイルではありません。");
+              WithCause(readable::kCannotCreate, readable::kNotRegularFileCause));
   }
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_symlink(device));
