@@ -7,6 +7,7 @@
 
 #include "platform/posix/terminal_ui.h"
 #include "run/run_texts.h"
+#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep::platform {
@@ -57,11 +58,10 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, ShowsTheTitleInUtf8AndTheProposalOrTheFolder) {
   Choose("", false, "", dir_);
-  EXPECT_NE(shown_.find("ザンテロス データ出力プログラム - 入力ファイル選択"), std::string::npos)
-      << shown_;
+  EXPECT_NE(shown_.find(test::readable::kOpenTitle), std::string::npos) << shown_;
   EXPECT_NE(shown_.find(dir_), std::string::npos) << shown_;
   Choose("", true, "/some/where/report.txt", "");
-  EXPECT_NE(shown_.find("出力ファイル選択"), std::string::npos) << shown_;
+  EXPECT_NE(shown_.find(test::readable::kSaveTitle), std::string::npos) << shown_;
   EXPECT_NE(shown_.find("/some/where/report.txt"), std::string::npos) << shown_;
 }
 
@@ -131,7 +131,8 @@ TEST(TerminalMessages, WarningAndQuestion) {
     std::rewind(out);
     char line[512] = {};
     std::fread(line, 1, sizeof line - 1, out);
-    EXPECT_NE(std::string(line).find("入力ファイル選択: ザンテロスのセーブデータではありません。"),
+    EXPECT_NE(std::string(line).find(std::string(test::readable::kOpenTitle) + ": " +
+                                     test::readable::kNotSaveFile),
               std::string::npos)
         << line;
     std::fclose(in);

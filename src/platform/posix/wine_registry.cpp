@@ -1,6 +1,7 @@
 #include "platform/posix/wine_registry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -330,8 +331,14 @@ bool OpenWineMachineKey(const char* prefix, const char* subkey, RegistryKey& key
   if (!Append(path, sizeof path, used, prefix) || !Append(path, sizeof path, used, kRegistryFile)) {
     return false;
   }
-  const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device under the name is no registry: never wait on one.
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
+    return false;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
     return false;
   }
   static char line[kLineCapacity];
