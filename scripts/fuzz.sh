@@ -12,7 +12,8 @@
 #   SECONDS  time for each target (default $ZOREP_FUZZ_SECONDS, or 60)
 #   TARGET   save_report, report, settings, wine_registry (default: all)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
+source tests/e2e/lib.sh
 
 seconds=${ZOREP_FUZZ_SECONDS:-60}
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
@@ -54,8 +55,8 @@ long_seeds() {
     settings)
       printf '/tmp/%s\r\n/tmp/%s\r\n' "$a4090" "$b4091" >"$corpus/generated-4095-and-4096" ;;
     wine_registry)
-      printf '%s\n' 'WINE REGISTRY Version 2' '' '[Software\\Wow6432Node\\Kelvane\\Setup] 1700000000' \
-        "\"Kz_arc\"=\"C:\\\\$a4090\"" >"$corpus/generated-long-value" ;;
+      system_reg_text 'Software\\Wow6432Node\\Kelvane\\Setup' "\"Kz_arc\"=\"C:\\\\$a4090\"" \
+        >"$corpus/generated-long-value" ;;
   esac
 }
 

@@ -1,0 +1,368 @@
+# shellcheck shell=bash disable=SC2034  # the constants are for the suites that source this
+# The harness of the desktop suite (sourced after lib.sh, not run): a private
+# Xvfb display, a Wine prefix of its own, zorep.exe started and stopped by its
+# PID, and its dialogs driven with xdotool.  Every wait has a deadline, and
+# every process started here is ended when the suite exits: by its PID, or
+# with `wineserver -k` for this suite's own WINEPREFIX.
+#
+# wine_setup ZOREP_EXE SAMPLE_SAVE WORK_DIR prepares all of it.  WORK_DIR
+# belongs to the suite: it keeps the prefix there (reused when it already
+# holds a system.reg), plus screenshots/, logs/, and fixtures/ and one folder
+# per scenario under scenarios/ (those two are made afresh on every run).
+
+# What the program shows.
+OPEN_TITLE='ザンテロス データ出力プログラム - 入力ファイル選択'
+SAVE_TITLE='ザンテロス データ出力プログラム - 出力ファイル選択'
+SIGNATURE='Kz_arc SaveData ver2.4'
+
+# Where the controls sit, relative to the file dialog's top-left corner (the
+# dialog is 420x239 with no window manager to decorate it).
+NAME_FIELD_X=200
+NAME_FIELD_Y=190
+CANCEL_X=373
+CANCEL_Y=219
+
+RUN_LIMIT=60     # seconds a single zorep.exe run may take at most
+FIRST_WINDOW=40  # seconds to wait for the first dialog (Wine may start slowly)
+NEXT_WINDOW=20   # seconds to wait for any later window
+EXIT_WAIT=20     # seconds to wait for the program to end after the last step
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+XVFB_PID=
+ZOREP_PID=
+WATCH_PID=
+STARTED_WINE=
+
+# ---- setting up and tearing down ---------------------------------------------
+
+# Checks the tools and the arguments, then starts the display and readies
+# the prefix; sets EXE, SAMPLE, WORK, SHOTS, LOGS, SCENARIOS and FIXTURES.
+# Exits with status 2 when the suite cannot run at all.
+wine_setup() {
+  if [ $# -ne 3 ]; then
+    echo "usage: $0 ZOREP_EXE SAMPLE_SAVE WORK_DIR" >&2
+    exit 2
+  fi
+  local tool
+  for tool in Xvfb xdotool import convert perl iconv timeout; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "missing tool: $tool" >&2
+      exit 2
+    fi
+  done
+  if [ ! -x "$WINE" ] || [ ! -x "$WINESERVER" ]; then
+    echo "64-bit Wine not found at $WINE" >&2
+    exit 2
+  fi
+  [ -f "$1" ] || { echo "no such program: $1" >&2; exit 2; }
+  [ -f "$2" ] || { echo "no such save file: $2" >&2; exit 2; }
+  mkdir -p "$3" || exit 2
+  EXE=$(realpath "$1")
+  SAMPLE=$(realpath "$2")
+  WORK=$(realpath "$3")
+
+  PREFIX=$WORK/wineprefix
+  SHOTS=$WORK/screenshots
+  LOGS=$WORK/logs
+  SCENARIOS=$WORK/scenarios
+  FIXTURES=$WORK/fixtures
+
+  export WINEPREFIX=$PREFIX
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+  trap cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
+
+  # Nothing from an earlier run may stand in for this run's results.
+  rm -rf "$SCENARIOS" "$FIXTURES"
+  mkdir -p "$SHOTS" "$LOGS" "$FIXTURES" "$SCENARIOS" || exit 2
+  rm -f "$SHOTS"/*.png "$LOGS"/*.log
+
+  start_display
+  prepare_prefix
+
+  if [ "$(head -c ${#SIGNATURE} "$SAMPLE")" != "$SIGNATURE" ]; then
+    echo "$SAMPLE does not start with the save signature" >&2
+    exit 2
+  fi
+}
+
+# Starts a private Xvfb on the first free display (-displayfd) and exports
+# DISPLAY.
+start_display() {
+  local display_file=$WORK/display limit
+  rm -f "$display_file"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" \
+    >"$LOGS/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  limit=$(deadline_in 15)
+  while before "$limit"; do
+    if grep -qE '^[0-9]+$' "$display_file" 2>/dev/null; then
+      break
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -qE '^[0-9]+$' "$display_file" 2>/dev/null; then
+    echo "Xvfb did not start (see $LOGS/xvfb.log)" >&2
+    exit 2
+  fi
+  DISPLAY=:$(head -n1 "$display_file")
+  export DISPLAY
+}
+
+# Makes the prefix when it holds no system.reg yet; otherwise ends a server
+# left over from an earlier run, which may still hold an old display.
+prepare_prefix() {
+  STARTED_WINE=1
+  if [ ! -f "$PREFIX/system.reg" ]; then
+    timeout -k 5 120 "$WINE" wineboot -i >"$LOGS/wineboot.log" 2>&1
+    timeout 60 "$WINESERVER" -w
+    if [ ! -f "$PREFIX/system.reg" ]; then
+      echo "could not make the Wine prefix (see $LOGS/wineboot.log)" >&2
+      exit 2
+    fi
+  else
+    "$WINESERVER" -k >/dev/null 2>&1
+  fi
+}
+
+cleanup() {
+  stop_watch
+  stop_zorep
+  if [ -n "$STARTED_WINE" ]; then
+    "$WINESERVER" -k >/dev/null 2>&1
+  fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  XVFB_PID=
+}
+
+# Run after every scenario (see run_scenario): after a failure nothing may be
+# left for the next one (the program, its windows, and any other process of
+# this prefix); the time each took goes to logs/timings.log.
+scenario_ended() {
+  local name=$1 ok=$2
+  if [ "$ok" != 1 ]; then
+    stop_watch
+    stop_zorep
+    "$WINESERVER" -k >/dev/null 2>&1
+  fi
+  stop_watch
+  stop_zorep
+  perl -e 'printf "%s %.1f s\n", $ARGV[0], $ARGV[2] - $ARGV[1]' "$name" "$SCENARIO_STARTED" "$(now)" \
+    >>"$LOGS/timings.log"
+}
+
+# ---- time --------------------------------------------------------------------
+
+# True while `deadline` (from `now`) lies in the future.
+before() { perl -e 'exit(($ARGV[0] > $ARGV[1]) ? 0 : 1)' "$1" "$(now)"; }
+
+deadline_in() { perl -e 'printf "%.3f", $ARGV[0] + $ARGV[1]' "$(now)" "$1"; }
+
+# ---- windows -----------------------------------------------------------------
+
+# Z:\path\to\thing for a Unix path (Wine maps Z: to /).
+winpath() {
+  local p=${1//\//\\}
+  printf 'Z:%s' "$p"
+}
+
+# Window ids whose name is exactly TITLE (one a line, possibly none).
+windows_named() {
+  xdotool search --name "^$1\$" 2>/dev/null
+}
+
+# Waits up to SECONDS for a window named TITLE whose id is not EXCLUDE and,
+# when GONE is given, until window GONE no longer carries the title.  Prints
+# the id.  Fails early when zorep.exe has already ended.
+wait_window() {
+  local title=$1 seconds=$2 exclude=${3:-} gone=${4:-}
+  local limit id found
+  limit=$(deadline_in "$seconds")
+  while before "$limit"; do
+    found=
+    local ids
+    ids=$(windows_named "$title")
+    if [ -n "$gone" ] && grep -qx "$gone" <<<"$ids"; then
+      ids=
+    fi
+    for id in $ids; do
+      if [ "$id" != "$exclude" ]; then
+        found=$id
+        break
+      fi
+    done
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    if [ -n "$ZOREP_PID" ] && ! kill -0 "$ZOREP_PID" 2>/dev/null; then
+      return 2
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits up to SECONDS until no window is named TITLE.
+wait_no_window() {
+  local title=$1 seconds=$2 limit
+  limit=$(deadline_in "$seconds")
+  while before "$limit"; do
+    [ -z "$(windows_named "$title")" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Notes in FLAG whenever a window named TITLE exists, until stop_watch.
+start_watch() {
+  local title=$1 flag=$2
+  rm -f "$flag"
+  (
+    while :; do
+      if [ -n "$(windows_named "$title")" ]; then
+        echo seen >"$flag"
+      fi
+      sleep 0.15
+    done
+  ) &
+  WATCH_PID=$!
+}
+
+stop_watch() {
+  [ -n "$WATCH_PID" ] || return 0
+  kill "$WATCH_PID" 2>/dev/null
+  wait "$WATCH_PID" 2>/dev/null
+  WATCH_PID=
+}
+
+click_at() {
+  local wid=$1 x=$2 y=$3
+  xdotool mousemove --window "$wid" "$x" "$y" click 1
+}
+
+# Clicks into the dialog's file name field, then types TEXT (may be empty)
+# and presses Return.
+enter_name() {
+  local wid=$1 text=$2
+  click_at "$wid" "$NAME_FIELD_X" "$NAME_FIELD_Y"
+  sleep 0.3
+  if [ -n "$text" ]; then
+    xdotool type --delay 25 -- "$text"
+    sleep 0.3
+  fi
+  xdotool key Return
+}
+
+# Clicks the OK button of message box WID (centred, about 22 pixels above
+# its bottom edge); when the box is still there, focuses it and presses
+# Return.
+press_ok() {
+  local wid=$1 geometry width height
+  geometry=$(xdotool getwindowgeometry --shell "$wid")
+  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  click_at "$wid" $((width / 2)) $((height - 22))
+  if ! wait_no_window "$OPEN_TITLE" 3; then
+    click_at "$wid" $((width / 2)) $((height / 2))
+    xdotool key Return
+  fi
+}
+
+# Saves window WID as OUT (and the whole screen as OUT with -screen) once the
+# window has been drawn: a window still blank gives an image of few colours.
+screenshot() {
+  local wid=$1 out=$2 i colours
+  for i in $(seq 1 15); do
+    import -window "$wid" "$out" 2>/dev/null
+    colours=$(convert "$out" -format '%k' info: 2>/dev/null || echo 0)
+    if [ "${colours:-0}" -gt 20 ]; then
+      import -window root "${out%.png}-screen.png" 2>/dev/null
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# ---- the program -------------------------------------------------------------
+
+start_zorep() {
+  local dir=$1 log=$2
+  (cd "$dir" && exec timeout -k 5 "$RUN_LIMIT" "$WINE" "$EXE") >>"$log" 2>&1 &
+  ZOREP_PID=$!
+  STARTED_WINE=1
+}
+
+# Starts zorep.exe in folder $1 (output to log $2) and waits until its open
+# dialog is there; its window is then in OPEN.  (Not for a command
+# substitution: the program's PID must stay with the script.)
+start_at_open_dialog() {
+  start_zorep "$1" "$2"
+  OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
+  sleep 0.5
+}
+
+# Waits up to SECONDS for zorep.exe to end; sets EXIT_STATUS (empty when it
+# had to be stopped).
+wait_exit() {
+  local seconds=$1 limit
+  limit=$(deadline_in "$seconds")
+  EXIT_STATUS=
+  while before "$limit"; do
+    if ! kill -0 "$ZOREP_PID" 2>/dev/null; then
+      wait "$ZOREP_PID"
+      EXIT_STATUS=$?
+      ZOREP_PID=
+      return 0
+    fi
+    sleep 0.2
+  done
+  stop_zorep
+  return 1
+}
+
+stop_zorep() {
+  [ -n "$ZOREP_PID" ] || return 0
+  if kill -0 "$ZOREP_PID" 2>/dev/null; then
+    kill "$ZOREP_PID" 2>/dev/null
+    local i
+    for i in $(seq 1 25); do
+      kill -0 "$ZOREP_PID" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill -KILL "$ZOREP_PID" 2>/dev/null
+  fi
+  wait "$ZOREP_PID" 2>/dev/null
+  ZOREP_PID=
+}
+
+# ---- checks of a desktop run -------------------------------------------------
+
+# Fails unless zorep.exe ended (within EXIT_WAIT) with exit status 1;
+# WHEN says after what ("after Cancel") for the message.
+check_ended() {
+  wait_exit "$EXIT_WAIT" || fail "zorep.exe did not end $1" || return
+  [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
+}
+
+# The end of a run that must leave everything as it was: exit status 1, no
+# save dialog seen, no new file in folder $1 (whose listing before was $2),
+# and the input $4 still the same as its original $3.
+ended_writing_nothing() {
+  stop_watch
+  [ "$EXIT_STATUS" = 1 ] || fail "exit status $EXIT_STATUS, expected 1" || return
+  [ ! -e "$FIXTURES/save-seen" ] || fail "a save dialog appeared" || return
+  check_no_new_files "$1" "$2" || return
+  check_same "$3" "$4" || fail "the input file was changed" || return
+}
