@@ -53,9 +53,12 @@ class LineReader {
 
  private:
   bool Fill() {
+    if (consumed_ >= kMostRegistryBytes) {
+      return false;
+    }
     const std::size_t left = kMostRegistryBytes - consumed_;
     const std::size_t wanted = left < sizeof chunk_ ? left : sizeof chunk_;
-    const std::size_t got = wanted == 0 ? 0 : source_.read(source_.context, chunk_, wanted);
+    const std::size_t got = source_.read(source_.context, chunk_, wanted);
     if (got == 0 || got > wanted) {
       return false;
     }

@@ -281,6 +281,26 @@ Token NextToken(const char*& cursor, char* text, std::size_t capacity, bool& fit
   return Token::kString;
 }
 
+// Drops blanks (and a CR) at both ends of the `length` bytes at `text`.
+void TrimBlanks(const char*& text, std::size_t& length) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (length > 0 && isBlank(text[0])) {
+    ++text;
+    --length;
+  }
+  while (length > 0 && isBlank(text[length - 1])) {
+    --length;
+  }
+}
+
+// Drops one pair of quotes, '...' or "...", around the `length` bytes at `text`.
+void Unquote(const char*& text, std::size_t& length) {
+  if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
+    ++text;
+    length -= 2;
+  }
+}
+
 }  // namespace
 
 void ForEachSteamLibrary(const char* vdf, bool (*take)(void* state, const char* path),
@@ -323,41 +343,26 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
   }
   prefix[0] = '\0';
   constexpr char kKey[] = "prefix:";
+  constexpr std::size_t kKeyLength = sizeof kKey - 1;
   for (const char* line = yaml; *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    if (end == nullptr) {
-      end = line + std::strlen(line);
-    }
-    const char* cursor = line;
-    line = *end == '\0' ? end : end + 1;
-    while (cursor < end && (*cursor == ' ' || *cursor == '\t')) {
-      ++cursor;
-    }
-    if (static_cast<std::size_t>(end - cursor) < sizeof kKey - 1 ||
-        std::memcmp(cursor, kKey, sizeof kKey - 1) != 0) {
+    const char* value = line;
+    std::size_t length = std::strcspn(line, "\n");
+    line += length + (line[length] == '\n' ? 1 : 0);
+    TrimBlanks(value, length);
+    if (length < kKeyLength || std::memcmp(value, kKey, kKeyLength) != 0) {
       continue;
     }
-    cursor += sizeof kKey - 1;
-    while (cursor < end && (*cursor == ' ' || *cursor == '\t')) {
-      ++cursor;
-    }
-    const char* last = end;
-    while (last > cursor && (last[-1] == ' ' || last[-1] == '\t' || last[-1] == '\r')) {
-      --last;
-    }
-    if (last - cursor >= 2 && (*cursor == '"' || *cursor == '\'') && last[-1] == *cursor) {
-      ++cursor;
-      --last;
-    }
+    value += kKeyLength;
+    length -= kKeyLength;
+    TrimBlanks(value, length);
+    Unquote(value, length);
     std::size_t used = 0;
     bool fits;
-    if (last - cursor >= 2 && cursor[0] == '~' && cursor[1] == '/') {
+    if (length >= 2 && value[0] == '~' && value[1] == '/') {
       fits = home != nullptr && home[0] != '\0' && AppendText(prefix, capacity, used, home) &&
-             AppendBytes(prefix, capacity, used, cursor + 1,
-                         static_cast<std::size_t>(last - cursor - 1));
+             AppendBytes(prefix, capacity, used, value + 1, length - 1);
     } else {
-      fits = last > cursor && *cursor == '/' &&
-             AppendBytes(prefix, capacity, used, cursor, static_cast<std::size_t>(last - cursor));
+      fits = length > 0 && value[0] == '/' && AppendBytes(prefix, capacity, used, value, length);
     }
     if (!fits) {
       prefix[0] = '\0';

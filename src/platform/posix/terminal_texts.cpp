@@ -1,12 +1,20 @@
 #include "platform/posix/terminal_texts.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "run/run_texts.h"
 
 namespace zorep::platform {
 namespace {
+
+// One line of the run's texts, in code page 932, and how the terminal
+// shows it in each language.
+struct TextLine {
+  const char* cp932;  // not terminated: a part of one of the run's texts
+  std::size_t length;
+  const char* japanese;
+  const char* english;
+};
 
 struct Part {
   const char* text;
@@ -41,9 +49,8 @@ constexpr Part FilterEntry(const char* filter, int index) {
   return PartOf(filter, index, '\0');
 }
 
-}  // namespace
-
-const TextLine kTextLines[] = {
+// Every line of every text that the run hands the terminal.
+constexpr TextLine kTextLines[] = {
     Row(Line(kOpenTitle), "ザンテロス データ出力プログラム - 入力ファイル選択",
         "Zanteros data export - choose the save file"),
     Row(Line(kSaveTitle), "ザンテロス データ出力プログラム - 出力ファイル選択",
@@ -76,15 +83,16 @@ const TextLine kTextLines[] = {
         "This is not a regular file."),
     Row(Line(kNameTooLongCause), "ファイル名が長すぎます。", "The file name is too long."),
 };
-const std::size_t kTextLineCount = sizeof kTextLines / sizeof kTextLines[0];
+
+}  // namespace
 
 Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang) {
-  for (const char* locale : {lcAll, lcMessages, lang}) {
-    if (locale != nullptr && locale[0] != '\0') {
-      return locale[0] == 'j' && locale[1] == 'a' ? Language::kJapanese : Language::kEnglish;
-    }
-  }
-  return Language::kEnglish;
+  const auto isSet = [](const char* variable) {
+    return variable != nullptr && variable[0] != '\0';
+  };
+  const char* locale = isSet(lcAll) ? lcAll : isSet(lcMessages) ? lcMessages : lang;
+  return isSet(locale) && locale[0] == 'j' && locale[1] == 'a' ? Language::kJapanese
+                                                               : Language::kEnglish;
 }
 
 const char* ShownLine(const char* line, std::size_t length, Language language) {

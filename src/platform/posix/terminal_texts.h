@@ -15,21 +15,9 @@ enum class Language { kEnglish, kJapanese };
 // locale whose name starts with "ja", English for every other and for none.
 Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang);
 
-// One line of the run's texts, in code page 932, and how the terminal
-// shows it in each language (UTF-8).
-struct TextLine {
-  const char* cp932;  // not terminated: a part of one of the run's texts
-  std::size_t length;
-  const char* japanese;
-  const char* english;
-};
-
-// Every line of every text that the run hands the terminal.
-extern const TextLine kTextLines[];
-extern const std::size_t kTextLineCount;
-
-// The line of `length` bytes at `line` in `language`; null when the table
-// does not hold it.
+// The line of `length` bytes at `line`, one line of a code page 932 text of
+// the run, as the terminal shows it in `language` (UTF-8); null when the
+// table does not hold it.
 const char* ShownLine(const char* line, std::size_t length, Language language);
 
 // The terminal's own words.  Texts with %s take a path; kWrote also the
