@@ -31,7 +31,10 @@ inline constexpr std::size_t kMostPrefixes = 128;
 inline constexpr std::size_t kMostFolderNames = 256;
 inline constexpr std::size_t kMostSteamLibraries = 16;
 // Of a libraryfolders.vdf or a Lutris game file, only the start is read.
-inline constexpr std::size_t kMostSmallFileBytes = std::size_t{64} * 1024;
+// A library's folder comes before the list of its games, and one game takes
+// some 30 bytes: a megabyte holds the libraries of a Steam of many thousand
+// games.
+inline constexpr std::size_t kMostSmallFileBytes = std::size_t{1024} * 1024;
 
 // The system calls of the search; the platform supplies them, tests fake them.
 struct PrefixSearchCalls {
