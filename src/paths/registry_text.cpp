@@ -311,6 +311,9 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
         section = Section::kNative;
         nativeKey = true;
       }
+      if (name == nullptr && section != Section::kOther) {
+        break;  // only whether the key exists was asked
+      }
       continue;
     }
     if (section == Section::kOther || name == nullptr || line[0] != '"') {
