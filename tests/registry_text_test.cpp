@@ -173,22 +173,34 @@ TEST(RegistryText, WithoutAValueNameOnlyTheKeyCounts) {
   }
 }
 
-// A file without end, such as a device behind a link: the lookup stops.
+// A file without end, such as a device behind a link: the lookup stops at
+// its bound, or as soon as the key is found when only the key was asked for.
 TEST(RegistryText, ReadsNoMoreThanItsBound) {
   struct Endless {
+    std::string start;
     std::size_t delivered = 0;
     static std::size_t Read(void* context, char* buffer, std::size_t capacity) {
       auto& endless = *static_cast<Endless*>(context);
       std::memset(buffer, 'a', capacity);
+      if (endless.delivered == 0) {
+        capacity = std::min(capacity, endless.start.size());
+        endless.start.copy(buffer, capacity);
+      }
       endless.delivered += capacity;
       return capacity;
     }
-  } endless;
+  };
   char value[kPathCapacity];
+  Endless junk{"junk\n"};
   EXPECT_EQ(
-      FindRegistryString(ByteSource{&endless, Endless::Read}, kKey, "Kz_arc", value, sizeof value),
+      FindRegistryString(ByteSource{&junk, Endless::Read}, kKey, "Kz_arc", value, sizeof value),
       RegistryAnswer::kNoKey);
-  EXPECT_EQ(endless.delivered, kMostRegistryBytes);
+  EXPECT_EQ(junk.delivered, kMostRegistryBytes);
+  Endless keyFirst{test::SystemRegText({{kKey, ""}})};
+  EXPECT_EQ(
+      FindRegistryString(ByteSource{&keyFirst, Endless::Read}, kKey, nullptr, value, sizeof value),
+      RegistryAnswer::kNoValue);
+  EXPECT_LT(keyFirst.delivered, std::size_t{65536});
 }
 
 TEST(RegistryText, WindowsPathsBecomePathsInThePrefix) {
