@@ -189,6 +189,8 @@ scenario_arguments() {
   [ "$status" = 0 ] || fail "--help: exit status $status" || return
   grep -q '^usage: zorep' "$dir/stdout.txt" || fail "--help: no usage on standard output" || return
   [ ! -s "$dir/said.txt" ] || fail "--help: said $(cat "$dir/said.txt")" || return
+  locale=ja_JP.UTF-8 run "$dir" '' --help || return
+  grep -q 'ステージ一覧' "$dir/stdout.txt" || fail "--help: not in Japanese in a Japanese locale" || return
   run "$dir" '' --version || return
   [ "$status" = 0 ] || fail "--version: exit status $status" || return
   [ "$(cat "$dir/stdout.txt")" = "zorep $version" ] || fail "--version: $(cat "$dir/stdout.txt")" || return
