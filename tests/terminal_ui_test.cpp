@@ -320,8 +320,10 @@ TEST_F(TerminalTest, ANulByteIsRefusedAndTheNextAnswerStays) {
     EXPECT_TRUE(Has(terminal.Shown(), language == Language::kEnglish ? "NUL byte" : "NUL 文字"))
         << terminal.Shown();
   }
-  Terminal question(std::string("y\0\n", 3));
-  EXPECT_EQ(question.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo), kIdNo);
+  // A question asks again too: the "y" after the refused line is the answer.
+  Terminal question(std::string("n\0\ny\n", 5));
+  EXPECT_EQ(question.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo), kIdYes);
+  EXPECT_TRUE(Has(question.Shown(), "NUL byte; type it again.\n[y/N]: ")) << question.Shown();
 }
 
 TEST_F(TerminalTest, OneLimitForEveryName) {

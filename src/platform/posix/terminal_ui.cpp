@@ -156,7 +156,12 @@ TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std:
 
 bool TerminalUserInterface::AnswerYes() {
   char line[64];
-  return ReadAnswer(line, sizeof line) == Answer::kLine &&
+  Answer answer;
+  while ((answer = ReadAnswer(line, sizeof line)) == Answer::kHasNul) {
+    std::fputs(words_.hasNul, out_);
+    std::fputs("[y/N]: ", out_);
+  }
+  return answer == Answer::kLine &&
          (EqualIgnoringAsciiCase(line, "y") || EqualIgnoringAsciiCase(line, "yes"));
 }
 
