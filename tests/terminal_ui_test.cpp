@@ -11,6 +11,7 @@
 #include "platform/posix/terminal_texts.h"
 #include "platform/posix/terminal_ui.h"
 #include "run/run_texts.h"
+#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep::platform {
@@ -345,21 +346,20 @@ TEST_F(TerminalTest, OneLimitForEveryName) {
 }
 
 TEST(TerminalMessages, TheRunsTextsLineByLineInTheUsersLanguage) {
+  namespace readable = test::readable;
   struct Case {
     Language language;
     std::string text;
-    const char* shown;
+    std::string shown;
   } const cases[] = {
       {Language::kJapanese, kNotSaveFileText,
-       "ザンテロス データ出力プログラム - "
-       "入力ファイル選択\nザンテロスのセーブデータではありません。\n"},
+       std::string(readable::kOpenTitle) + "\n" + readable::kNotSaveFile + "\n"},
       {Language::kEnglish, kNotSaveFileText,
        "Zanteros data export - choose the save file\nThis is not a Zanteros save file.\n"},
       {Language::kEnglish, std::string(kCannotCreateText) + "\n" + kNoSpaceCause,
        "The report file could not be created.\nThere is not enough space on the disk.\n"},
       {Language::kJapanese, std::string(kWriteFailedText) + "\n" + kInUseCause,
-       "最後まで書き込めませんでした。\n書きかけのファイルは削除しました。\n"
-       "ファイルは別のプログラムが使用中です。\n"},
+       std::string(readable::kWriteFailed) + "\n" + readable::kInUseCause + "\n"},
       {Language::kEnglish, "unknown \x83\x55 text", "unknown ? text\n"},
   };
   for (const Case& c : cases) {

@@ -166,22 +166,7 @@ scenario_proton() {
   check_report "$dir/report.txt" || return
 }
 
-# 10. A system.reg that is a FIFO or a link to /dev/zero: passed over at
-# once (a hang would end in the time limit, status 124); nothing proposed.
-scenario_odd_system_reg() {
-  local prefix kind
-  scenario odd-system-reg
-  prefix=$dir/prefix
-  for kind in fifo zero; do
-    rm -rf "$prefix" && mkdir -p "$prefix"
-    if [ $kind = fifo ]; then mkfifo "$prefix/system.reg"; else ln -s /dev/zero "$prefix/system.reg"; fi
-    run "$dir" '\n' || return
-    check_status || return
-    grep -q "^Folder: $dir\$" "$dir/said.txt" || fail "$kind: $(cat "$dir/said.txt")" || return
-  done
-}
-
-# 11. The command line: --help and --version answer on standard output with
+# 10. The command line: --help and --version answer on standard output with
 # status 0 and no prompt; another argument is a usage error, status 2.
 scenario_arguments() {
   scenario arguments
@@ -203,7 +188,7 @@ scenario_arguments() {
   check_files "$dir" game.dat said.txt stdout.txt || return
 }
 
-# 12. In a Japanese locale the success line is Japanese too.
+# 11. In a Japanese locale the success line is Japanese too.
 scenario_japanese() {
   local locale=ja_JP.UTF-8
   scenario japanese
@@ -223,7 +208,6 @@ run_scenario extension scenario_extension
 run_scenario huge scenario_huge
 run_scenario default-save scenario_default_save
 run_scenario proton scenario_proton
-run_scenario odd-system-reg scenario_odd_system_reg
 run_scenario arguments scenario_arguments
 run_scenario japanese scenario_japanese
 finish

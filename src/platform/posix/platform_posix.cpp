@@ -222,9 +222,10 @@ extern "C" void RemovePendingAndEnd(int signal) {
   raise(signal);  // delivered as soon as this handler returns
 }
 
-void ArmSignals(const char* temporary) {
-  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
-  pendingArmed = 1;
+// Called before the new file exists: a signal from then on is caught, and
+// removes the new file once Armed() has named it.
+void CatchEndingSignals() {
+  pendingArmed = 0;
   struct sigaction action = {};
   action.sa_handler = RemovePendingAndEnd;
   sigemptyset(&action.sa_mask);
@@ -234,6 +235,11 @@ void ArmSignals(const char* temporary) {
   for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
     sigaction(kEndingSignals[i], &action, &previousActions[i]);
   }
+}
+
+void Armed(const char* temporary) {
+  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
+  pendingArmed = 1;
 }
 
 void DisarmSignals() {
@@ -344,9 +350,11 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   std::memcpy(replacement.temporary, destination, std::strlen(destination) + 1);
   int descriptor = -1;
   if (ReplaceLastPart(replacement.temporary, kTemporaryName, sizeof kTemporaryName - 1)) {
+    CatchEndingSignals();
     descriptor = Retried([&] { return mkostemp(replacement.temporary, O_CLOEXEC); });
     if (descriptor < 0) {
       FailedWithErrno();
+      DisarmSignals();
     }
   }
   if (descriptor < 0) {
@@ -355,7 +363,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
     replacement.temporary[0] = '\0';
     return false;
   }
-  ArmSignals(replacement.temporary);
+  Armed(replacement.temporary);
   fchmod(descriptor, mode);
   replacement.file = File{descriptor};
   return true;
