@@ -264,6 +264,23 @@ ValueLine ReadValueLine(const char* line, const char* name, char* value, std::si
   return ValueLine::kString;
 }
 
+// What one view of the key has shown so far.
+struct View {
+  bool key = false;
+  ValueLine line = ValueLine::kOther;
+  char* value;  // where its value's text goes
+  std::size_t capacity;
+
+  // The view's answer, with `value` emptied unless it is a string.
+  RegistryAnswer Answer() const {
+    if (key && line == ValueLine::kString) {
+      return RegistryAnswer::kString;
+    }
+    value[0] = '\0';
+    return key ? RegistryAnswer::kNoValue : RegistryAnswer::kNoKey;
+  }
+};
+
 }  // namespace
 
 RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const char* name,
@@ -272,26 +289,24 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
     return RegistryAnswer::kNoKey;
   }
   value[0] = '\0';
-  char view32[kKeyCapacity];
+  char view32Key[kKeyCapacity];
   char escaped32[2 * kKeyCapacity];
   char escapedNative[2 * kKeyCapacity];
-  const bool hasView32 = ThirtyTwoBitView(subkey, view32, sizeof view32) &&
-                         EscapeKey(view32, escaped32, sizeof escaped32);
+  const bool hasView32 = ThirtyTwoBitView(subkey, view32Key, sizeof view32Key) &&
+                         EscapeKey(view32Key, escaped32, sizeof escaped32);
   if (!EscapeKey(subkey, escapedNative, sizeof escapedNative)) {
     return RegistryAnswer::kNoKey;
   }
 
-  // The native view's answer is kept until the end: the 32-bit view wins
-  // wherever it stands in the file.
-  enum class Section { kOther, kView32, kNative };
+  // The native view's value is kept aside until the end: the 32-bit view
+  // wins wherever it stands in the file.
   static char line[kLineCapacity];
   static char nativeValue[kLineCapacity];
   nativeValue[0] = '\0';
-  bool nativeKey = false;
-  ValueLine nativeLine = ValueLine::kOther;
-  bool view32Key = false;
-  ValueLine view32Line = ValueLine::kOther;
-  Section section = Section::kOther;
+  View view32{.value = value, .capacity = capacity};
+  View native{.value = nativeValue,
+              .capacity = capacity < sizeof nativeValue ? capacity : sizeof nativeValue};
+  View* section = nullptr;  // the view whose section the lines are in
   LineReader reader(source);
   std::size_t length;
   bool tooLong;
@@ -300,50 +315,33 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
       continue;
     }
     if (line[0] == '[') {
-      if (section == Section::kView32) {
+      if (section == &view32) {
         break;  // its section is over: nothing can change the answer
       }
-      section = Section::kOther;
-      if (hasView32 && IsHeaderOf(line, length, escaped32)) {
-        section = Section::kView32;
-        view32Key = true;
-      } else if (IsHeaderOf(line, length, escapedNative)) {
-        section = Section::kNative;
-        nativeKey = true;
+      section = hasView32 && IsHeaderOf(line, length, escaped32) ? &view32
+                : IsHeaderOf(line, length, escapedNative)        ? &native
+                                                                 : nullptr;
+      if (section != nullptr) {
+        section->key = true;
+        if (name == nullptr) {
+          break;  // only whether the key exists was asked
+        }
       }
-      if (name == nullptr && section != Section::kOther) {
-        break;  // only whether the key exists was asked
-      }
-      continue;
-    }
-    if (section == Section::kOther || name == nullptr || line[0] != '"') {
-      continue;
-    }
-    if (section == Section::kView32 && view32Line == ValueLine::kOther) {
-      view32Line = ReadValueLine(line, name, value, capacity);
-    } else if (section == Section::kNative && nativeLine == ValueLine::kOther) {
-      nativeLine = ReadValueLine(line, name, nativeValue,
-                                 capacity < sizeof nativeValue ? capacity : sizeof nativeValue);
+    } else if (section != nullptr && line[0] == '"' && section->line == ValueLine::kOther) {
+      section->line = ReadValueLine(line, name, section->value, section->capacity);
     }
   }
 
-  if (view32Key) {
-    if (view32Line == ValueLine::kString) {
-      return RegistryAnswer::kString;
-    }
-    value[0] = '\0';
-    return RegistryAnswer::kNoValue;
+  if (view32.key) {
+    return view32.Answer();
   }
-  if (nativeKey) {
-    if (nativeLine == ValueLine::kString) {
-      std::memcpy(value, nativeValue, std::strlen(nativeValue) + 1);
-      return RegistryAnswer::kString;
-    }
+  const RegistryAnswer answer = native.Answer();
+  if (answer == RegistryAnswer::kString) {
+    std::memcpy(value, nativeValue, std::strlen(nativeValue) + 1);
+  } else {
     value[0] = '\0';
-    return RegistryAnswer::kNoValue;
   }
-  value[0] = '\0';
-  return RegistryAnswer::kNoKey;
+  return answer;
 }
 
 bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,

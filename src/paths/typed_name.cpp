@@ -12,25 +12,22 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// `name` made absolute in `folder`, into `out`.
-bool InFolder(const char* folder, const char* name, std::size_t length, char* out,
+// The `length` bytes of `relative` made absolute in `folder`, into
+// `absolute` (an absolute name stays as it is).
+bool InFolder(const char* folder, const char* relative, std::size_t length, char* absolute,
               std::size_t capacity) {
   std::size_t used = 0;
-  out[0] = '\0';
-  if (name[0] != '/') {
-    const std::size_t folderLength = std::strlen(folder);
-    const bool separated = folderLength > 0 && folder[folderLength - 1] == '/';
-    if (!AppendText(out, capacity, used, folder) ||
-        (!separated && !AppendText(out, capacity, used, "/"))) {
-      out[0] = '\0';
-      return false;
-    }
+  absolute[0] = '\0';
+  const std::size_t folderLength = std::strlen(folder);
+  const bool separated = folderLength > 0 && folder[folderLength - 1] == '/';
+  const bool fits =
+      (relative[0] == '/' || (AppendText(absolute, capacity, used, folder) &&
+                              (separated || AppendText(absolute, capacity, used, "/")))) &&
+      AppendBytes(absolute, capacity, used, relative, length);
+  if (!fits) {
+    absolute[0] = '\0';
   }
-  if (!AppendBytes(out, capacity, used, name, length)) {
-    out[0] = '\0';
-    return false;
-  }
-  return true;
+  return fits;
 }
 
 }  // namespace
