@@ -108,10 +108,6 @@ bool HasAttributes(const char* path);
 // system's narrow code page (always false where the narrow text is UTF-8).
 bool IsLeadByte(unsigned char byte);
 
-// Converts code page 932 text to UTF-8.  Returns the length written, without
-// the terminator that always follows it; stops early when `capacity` is short.
-std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity);
-
 // ---------------------------------------------------------------------------
 // The machine-wide registry (HKEY_LOCAL_MACHINE), read only.
 

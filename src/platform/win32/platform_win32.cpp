@@ -252,21 +252,6 @@ bool IsLeadByte(unsigned char byte) {
   return IsDBCSLeadByte(byte) != 0;
 }
 
-std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
-  if (capacity == 0) {
-    return 0;
-  }
-  wchar_t wide[4096];
-  const int units = MultiByteToWideChar(932, 0, text, static_cast<int>(length), wide, 4096);
-  int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, static_cast<int>(capacity - 1),
-                                    nullptr, nullptr);
-  if (written < 0) {
-    written = 0;
-  }
-  out[written] = '\0';
-  return static_cast<std::size_t>(written);
-}
-
 bool OpenMachineKey(const char* subkey, RegistryKey& key) {
   // Reading a value needs no more than the right to query it; the game's
   // installer is a 32-bit program, so its key lies in the 32-bit view.
