@@ -26,10 +26,13 @@ wine_setup build/release-windows/zorep.exe examples/sample.dat build/screenshots
 # button shows a plain "r".
 cp -n /usr/share/wine/fonts/marlett.ttf "$PREFIX/drive_c/windows/Fonts/" 2>/dev/null
 
-# Wine's frame around a dialog: a border of 3 pixels and a caption of 19
-# above the client area, where wine_lib.sh's positions count from.
+# Wine's frame around a dialog: a border of 3 pixels on each side and a
+# caption of 19 above the client area, where wine_lib.sh's positions count
+# from.  The name field lies 49 pixels above the client area's bottom edge
+# (the dialog's height follows the locale's font).
 FRAME_X=3
-FRAME_Y=22
+FRAME_BOTTOM=3
+FIELD_FROM_BOTTOM=${NAME_FIELD_FROM_BOTTOM:-49}
 DESKTOP=zorep,1024x768
 
 # Starts zorep.exe in a virtual desktop in folder $1; its open dialog's
@@ -44,7 +47,9 @@ start_in_desktop() {
 
 # Types NAME into the file name field of dialog WID, without pressing Return.
 type_name() {
-  click_at "$1" $((NAME_FIELD_X + FRAME_X)) $((NAME_FIELD_Y + FRAME_Y))
+  local height
+  height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
+  click_at "$1" $((NAME_FIELD_X + FRAME_X)) $((height - FRAME_BOTTOM - FIELD_FROM_BOTTOM))
   sleep 0.3
   xdotool type --delay 25 -- "$2"
   sleep 0.5
