@@ -130,6 +130,18 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   EXPECT_TRUE(NewFiles().empty());
 }
 
+// A name chosen in the open dialog that the buffer cannot hold is refused
+// with its cause, never cut to another name.
+TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
+  ScriptedUser user({folder_.Child(std::string(kPathCapacity, 's')), report_});
+  EXPECT_EQ(Run(user), kNothingRead);
+  EXPECT_EQ(user.dialogs.size(), 1u);
+  ASSERT_EQ(user.messages.size(), 1u);
+  ExpectMessage(user.messages[0], "セーブファイルを開けませんでした。\nファイル名が長すぎます。",
+                kOpenTitle, 0x30);
+  EXPECT_TRUE(NewFiles().empty());
+}
+
 TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
   ScriptedUser user({save_, ""});
   EXPECT_EQ(Run(user), kSaveRead);
@@ -218,6 +230,8 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
       {"missing folder", nowhere, "ファイルまたはフォルダーが見つかりません。"},
       {"no room for .txt", noRoom, "ファイル名が長すぎます。"},
       {"a folder", folder, "通常のファイルではありません。"},
+      {"chosen name longer than the buffer", folder_.Child(std::string(kPathCapacity, 'r')),
+       "ファイル名が長すぎます。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

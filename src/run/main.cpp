@@ -4,5 +4,6 @@
 #include "run/export_run.h"
 
 int main() {
+  zorep::platform::PrepareProcess();
   zorep::platform::EndProcess(zorep::ExportRun(zorep::platform::SystemUserInterface()));
 }
