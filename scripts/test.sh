@@ -2,7 +2,8 @@
 # Builds zorep three ways and runs every test of each: the Linux build (with
 # its end-to-end runs, also under valgrind), the Linux build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
-# under Wine (unit tests and the desktop end-to-end suite).  Then the
+# under Wine (unit tests and the desktop end-to-end suite); the 32-bit
+# Windows build is compiled and linked only.  Then the
 # static analysers, and the fuzz targets for a bounded time each
 # (ZOREP_FUZZ_SECONDS, 60 by default).
 set -euo pipefail
@@ -15,6 +16,12 @@ for preset in native asan windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# The 32-bit Windows build: compiled and linked with every warning an
+# error, but not run (64-bit Wine cannot).
+echo "== windows-i686 (built only)"
+cmake --preset windows-i686 >/dev/null
+cmake --build --preset windows-i686
 
 echo "== static analysis"
 scripts/analyze.sh
