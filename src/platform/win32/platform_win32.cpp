@@ -136,14 +136,39 @@ void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
   }
 }
 
+using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The common dialogs are loaded when first shown, from the system's folder
+// and after PrepareProcess: loaded with the program, they would bring in
+// libraries of their own (the theme library among them) before anything
+// could limit where those are looked for, and the program's folder would be
+// searched first.
+DialogCall CommonDialog(const char* name) {
+  static HMODULE library = nullptr;
+  if (library == nullptr) {
+    wchar_t path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+      return nullptr;
+    }
+    std::wcscpy(path + length, L"\\comdlg32.dll");
+    library = LoadLibraryExW(path, nullptr, 0);
+    if (library == nullptr) {
+      return nullptr;
+    }
+  }
+  // Through the generic function type, which converts to any other.
+  return reinterpret_cast<DialogCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
 class CommonDialogs final : public UserInterface {
  public:
   bool ChooseInputFile(const DialogRecord& record) override {
-    return Choose(record, GetOpenFileNameW);
+    return Choose(record, CommonDialog("GetOpenFileNameW"));
   }
 
   bool ChooseOutputFile(const DialogRecord& record) override {
-    return Choose(record, GetSaveFileNameW);
+    return Choose(record, CommonDialog("GetSaveFileNameW"));
   }
 
   int ShowMessage(const char* text, const char* caption, unsigned style) override {
@@ -157,9 +182,9 @@ class CommonDialogs final : public UserInterface {
   void ReportWritten(const char*, std::uint32_t) override {}
 
  private:
-  static bool Choose(const DialogRecord& record, BOOL(WINAPI* show)(OPENFILENAMEW*)) {
+  static bool Choose(const DialogRecord& record, DialogCall show) {
     static WideDialogTexts texts;  // some 24 KiB: kept off the stack
-    if (!ConvertDialogTexts(record, texts)) {
+    if (show == nullptr || !ConvertDialogTexts(record, texts)) {
       return false;
     }
     OPENFILENAMEW dialog;
