@@ -104,23 +104,18 @@ HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
   return OpenDiskFileWide(wide, access, 0, disposition, 0);
 }
 
-// The file that a link at `wide` leads to, in place of the link's own name.
-bool ResolveLink(const wchar_t* wide, char* destination) {
-  const HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return FailedWithLastError();
-  }
-  wchar_t target[kWidePathCapacity];
+// The full name of the file that `handle` is open on, into `destination`:
+// the file that a link leads to, where the handle was opened through one.
+// False, with `destination` unchanged, when the system cannot tell.
+bool FinalName(HANDLE handle, char* destination) {
+  static wchar_t target[kWidePathCapacity];
   const DWORD length = GetFinalPathNameByHandleW(handle, target, kWidePathCapacity,
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  CloseHandle(handle);
-  if (length == 0 || length >= kWidePathCapacity) {
-    return Failed(length == 0 ? ErrorOf(GetLastError()) : FileError::kNameTooLong);
+  static char name[kPathCapacity];
+  if (length == 0 || length >= kWidePathCapacity || !WideToUtf8(target, name, kPathCapacity)) {
+    return false;
   }
-  if (!WideToUtf8(target, destination, kPathCapacity)) {
-    return Failed(FileError::kNameTooLong);
-  }
+  std::memcpy(destination, name, std::strlen(name) + 1);
   return true;
 }
 
@@ -373,31 +368,30 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     return FailedWithLastError();
   }
-  // An existing file must be a file on a disk that nobody holds.  A link
-  // chosen as the report's name leads to the file that is replaced; a link
-  // in place of a file of our own is replaced itself, never followed.
+  // An existing file must be a file on a disk that nobody holds.  It is held
+  // without sharing while the new file is written, so that no other program
+  // starts to use it meanwhile.
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    DWORD openFlags = 0;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      if (links == LinkUse::kReplaceTarget) {
-        if (!ResolveLink(wide, replacement.destination) ||
-            !ToSystemPath(replacement.destination, wide, kWidePathCapacity)) {
-          return false;
-        }
-      } else {
-        openFlags = FILE_FLAG_OPEN_REPARSE_POINT;
-      }
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+        FILE_ATTRIBUTE_DIRECTORY) {
       return Failed(FileError::kNotRegularFile);
     }
-    // Held without sharing while the new file is written, so that no other
-    // program starts to use it meanwhile.
-    const HANDLE old = OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING, openFlags);
+    // A link in place of a file of our own is replaced itself, never
+    // followed.  A link chosen as the report's name leads to the file that
+    // is replaced, and stays a link: a symbolic link of Windows, or under
+    // Wine one of the host, which Windows' calls do not show as a link but
+    // resolve all the same.
+    const HANDLE old =
+        OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING,
+                         links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     if (old == INVALID_HANDLE_VALUE) {
       return false;
     }
     replacement.held = FileOf(old);
+    if (links == LinkUse::kReplaceTarget) {
+      FinalName(old, replacement.destination);  // or the name as chosen
+    }
   }
 
   // The new file, created exclusively in the same folder.
