@@ -258,6 +258,37 @@ held_report_steps() {
   check_ended "after the message" || return
 }
 
+# Links of the host, which Wine resolves: the report's name is a link, so
+# the file it leads to is replaced and the link stays; zorep.ini is a link
+# planted in its place, which is replaced by a file of its own while what it
+# led to stays as it was.
+scenario_links() {
+  local dir=$SCENARIOS/links log=$LOGS/links.log prompt
+  mkdir -p "$dir/elsewhere"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'an older report\r\n' >"$dir/elsewhere/target.txt"
+  printf 'not a settings file\r\n' >"$dir/elsewhere/planted.ini"
+  cp "$dir/elsewhere/planted.ini" "$FIXTURES/planted.ini"
+  ln -s elsewhere/target.txt "$dir/report.txt"
+  ln -s elsewhere/planted.ini "$dir/zorep.ini"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as "report.txt" || return
+  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  answer_box "$prompt" Return
+  check_ended "after replacing the report" || return
+
+  [ "$(readlink "$dir/report.txt")" = elsewhere/target.txt ] || fail "report.txt is no longer the link" || return
+  check_report "$dir/elsewhere/target.txt" "$REFERENCE" || return
+  [ ! -L "$dir/zorep.ini" ] || fail "zorep.ini is still the planted link" || return
+  check_settings "$dir/zorep.ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
+  check_same "$FIXTURES/planted.ini" "$dir/elsewhere/planted.ini" || fail "the file zorep.ini led to was written" || return
+  check_files "$dir" elsewhere report.txt sample.dat zorep.ini || return
+  check_files "$dir/elsewhere" planted.ini target.txt || return
+}
+
 # A report replaced on a full disk: a small tmpfs, reached as drive T: of
 # the prefix, holds an older report and a filler that takes every byte
 # left.  Writing the new report fails; the message names the full disk, the
@@ -324,6 +355,7 @@ scenario unicode-names scenario_unicode_names
 scenario unicode-remembered scenario_unicode_remembered
 scenario planted-library scenario_planted_library
 scenario held-report scenario_held_report
+scenario links scenario_links
 if [ "$(id -u)" != 0 ]; then
   echo "SKIP full-disk: mounting a small tmpfs needs root"
 elif ! mount_small_disk; then
