@@ -87,14 +87,17 @@ LineEnd ReadLine(SettingsReader& reader, char* line) {
 
 // Reads one line as a name into the empty `name`: UTF-8 as it stands, or
 // converted from the narrow code page; a line that does not convert exactly
-// leaves the name empty.
+// leaves the name empty.  A name ends at a NUL byte of its line, and nothing
+// of the line after that is kept.
 LineEnd ReadName(SettingsReader& reader, bool utf8, const NameCoding& coding, char* name) {
-  if (utf8) {
-    return ReadLine(reader, name);
-  }
   char line[kPathCapacity];
   const LineEnd end = ReadLine(reader, line);
-  if (end == LineEnd::kCarriageReturn && !coding.fromNarrow(line, name, kPathCapacity)) {
+  if (end != LineEnd::kCarriageReturn) {
+    return end;
+  }
+  if (utf8) {
+    std::memcpy(name, line, std::strlen(line) + 1);
+  } else if (!coding.fromNarrow(line, name, kPathCapacity)) {
     ClearPath(name);
   }
   return end;
