@@ -289,6 +289,29 @@ scenario_links() {
   check_files "$dir/elsewhere" planted.ini target.txt || return
 }
 
+# FIFOs of the host, which Wine opens without waiting: as zorep.ini, read
+# as no file at all (the open dialog appears); chosen as the report's name,
+# the message that it is no regular file, and the FIFO stays.
+scenario_fifos() {
+  local dir=$SCENARIOS/fifos log=$LOGS/fifos.log box
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  mkfifo "$dir/zorep.ini" "$dir/fifo.txt"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as "fifo.txt" || return
+  box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") ||
+    fail "no message that the report could not be created" || return
+  sleep 0.3
+  screenshot "$box" "$SHOTS/fifo-report.png" || true
+  answer_box "$box" Return
+  check_ended "after the message" || return
+
+  [ -p "$dir/fifo.txt" ] && [ -p "$dir/zorep.ini" ] || fail "a FIFO was replaced" || return
+  check_files "$dir" fifo.txt sample.dat zorep.ini || return
+}
+
 # A report replaced on a full disk: a small tmpfs, reached as drive T: of
 # the prefix, holds an older report and a filler that takes every byte
 # left.  Writing the new report fails; the message names the full disk, the
@@ -356,6 +379,7 @@ scenario unicode-remembered scenario_unicode_remembered
 scenario planted-library scenario_planted_library
 scenario held-report scenario_held_report
 scenario links scenario_links
+scenario fifos scenario_fifos
 if [ "$(id -u)" != 0 ]; then
   echo "SKIP full-disk: mounting a small tmpfs needs root"
 elif ! mount_small_disk; then

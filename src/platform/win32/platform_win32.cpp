@@ -370,28 +370,30 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   }
   // An existing file must be a file on a disk that nobody holds.  It is held
   // without sharing while the new file is written, so that no other program
-  // starts to use it meanwhile.
+  // starts to use it meanwhile.  It is looked for by opening it, since not
+  // every file that exists has attributes (Wine gives a FIFO of its host
+  // none).
   const DWORD attributes = GetFileAttributesW(wide);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-        FILE_ATTRIBUTE_DIRECTORY) {
-      return Failed(FileError::kNotRegularFile);
-    }
-    // A link in place of a file of our own is replaced itself, never
-    // followed.  A link chosen as the report's name leads to the file that
-    // is replaced, and stays a link: a symbolic link of Windows, or under
-    // Wine one of the host, which Windows' calls do not show as a link but
-    // resolve all the same.
-    const HANDLE old =
-        OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING,
-                         links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    if (old == INVALID_HANDLE_VALUE) {
-      return false;
-    }
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          FILE_ATTRIBUTE_DIRECTORY) {
+    return Failed(FileError::kNotRegularFile);
+  }
+  // A link in place of a file of our own is replaced itself, never
+  // followed.  A link chosen as the report's name leads to the file that is
+  // replaced, and stays a link: a symbolic link of Windows, or under Wine
+  // one of the host, which Windows' calls do not show as a link but resolve
+  // all the same.
+  const HANDLE old =
+      OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING,
+                       links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  if (old != INVALID_HANDLE_VALUE) {
     replacement.held = FileOf(old);
     if (links == LinkUse::kReplaceTarget) {
       FinalName(old, replacement.destination);  // or the name as chosen
     }
+  } else if (lastError != FileError::kMissing) {
+    return false;
   }
 
   // The new file, created exclusively in the same folder.
