@@ -23,6 +23,10 @@ echo "== windows-i686 (built only)"
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686
 
+echo "== two builds of zorep.exe, the same bytes"
+scripts/reproducible_exe.sh
+scripts/reproducible_exe.sh cmake/mingw-w64-i686.cmake
+
 echo "== static analysis"
 scripts/analyze.sh
 
