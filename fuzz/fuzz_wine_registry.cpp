@@ -1,9 +1,11 @@
 // Any bytes as the system.reg of a Wine prefix.  The lookup of the game's
 // folder (key Software\Kelvane\Setup, value Kz_arc) must either find nothing
-// and leave the buffer empty, or give a terminated path inside the buffer
-// that starts with <prefix>/dosdevices/ and a drive link.  The lookup is
-// made twice: into a buffer of the run's size, and into one of a size taken
-// from the input, both on the heap and exactly that long.
+// and leave the buffer empty, or give a terminated text inside the buffer;
+// that text, turned into a path of the prefix, must either be refused with
+// the buffer empty or start with <prefix>/dosdevices/ and a drive link.
+// Both are made twice: into buffers of the run's size, and into ones of a
+// size taken from the input, both on the heap and exactly that long.  The
+// bytes arrive in pieces of a size also taken from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,34 +13,43 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "paths/registry_text.h"
 #include "platform/platform.h"
-#include "platform/posix/wine_registry.h"
 
 namespace {
 
 constexpr char kSubkey[] = "Software\\Kelvane\\Setup";
 constexpr char kValueName[] = "Kz_arc";
+constexpr char kPrefix[] = "/prefix";
 
-void Lookup(const std::string& prefix, std::size_t capacity) {
-  zorep::platform::RegistryKey key{};
-  if (!zorep::platform::OpenWineMachineKey(prefix.c_str(), kSubkey, key)) {
-    return;
+struct Pieces {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t step;
+  std::size_t position;
+
+  static std::size_t Read(void* context, char* buffer, std::size_t capacity) {
+    auto& pieces = *static_cast<Pieces*>(context);
+    std::size_t count = pieces.size - pieces.position;
+    count = count < capacity ? count : capacity;
+    count = count < pieces.step ? count : pieces.step;
+    std::memcpy(buffer, pieces.data + pieces.position, count);
+    pieces.position += count;
+    return count;
   }
+};
+
+void CheckPath(const char* windowsPath, std::size_t capacity) {
   const std::unique_ptr<char[]> buffer(new char[capacity]);
   std::memset(buffer.get(), 'x', capacity);
-  const bool found =
-      zorep::platform::QueryWinePathValue(prefix.c_str(), key, kValueName, buffer.get(), capacity);
-  zorep::platform::CloseWineKey(key);
-  if (!found) {
+  if (!zorep::WindowsPathInPrefix(kPrefix, windowsPath, buffer.get(), capacity)) {
     ZOREP_FUZZ_CHECK(capacity == 0 || buffer[0] == '\0');
     return;
   }
-  ZOREP_FUZZ_CHECK(capacity > 0);
   const void* terminator = std::memchr(buffer.get(), '\0', capacity);
   ZOREP_FUZZ_CHECK(terminator != nullptr);
-  const std::size_t length = static_cast<const char*>(terminator) - buffer.get();
-  const std::string path(buffer.get(), length);
-  const std::string links = prefix + "/dosdevices/";
+  const std::string path(buffer.get(), static_cast<const char*>(terminator) - buffer.get());
+  const std::string links = std::string(kPrefix) + "/dosdevices/";
   ZOREP_FUZZ_CHECK(path.compare(0, links.size(), links) == 0);
   // Then a drive letter, its colon, and nothing or a '/' with the rest.
   ZOREP_FUZZ_CHECK(path.size() >= links.size() + 2);
@@ -49,19 +60,28 @@ void Lookup(const std::string& prefix, std::size_t capacity) {
   ZOREP_FUZZ_CHECK(path.find('\\') == std::string::npos);
 }
 
+void Lookup(const std::uint8_t* data, std::size_t size, std::size_t capacity, std::size_t step) {
+  const std::unique_ptr<char[]> buffer(new char[capacity == 0 ? 1 : capacity]);
+  std::memset(buffer.get(), 'x', capacity);
+  Pieces pieces{data, size, step == 0 ? 1 : step, 0};
+  const zorep::RegistryAnswer answer = zorep::FindRegistryString(
+      zorep::ByteSource{&pieces, Pieces::Read}, kSubkey, kValueName, buffer.get(), capacity);
+  if (answer != zorep::RegistryAnswer::kString) {
+    ZOREP_FUZZ_CHECK(capacity == 0 || buffer[0] == '\0');
+    return;
+  }
+  ZOREP_FUZZ_CHECK(capacity > 0);
+  ZOREP_FUZZ_CHECK(std::memchr(buffer.get(), '\0', capacity) != nullptr);
+  CheckPath(buffer.get(), zorep::kPathCapacity);
+  CheckPath(buffer.get(), capacity);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static zorep::fuzz::DescriptorWatch watch;
-  static const std::string prefix = zorep::fuzz::TempFolder::Get().Folder("prefix");
-  static const std::string registry = zorep::fuzz::TempFolder::Get().Child("prefix/system.reg");
-
-  zorep::fuzz::WriteWholeFile(registry, data, size);
-  Lookup(prefix, zorep::kPathCapacity);
-  // A short buffer: from none at all to a little more than the prefix needs.
-  const std::size_t shortCapacity =
-      size == 0 ? 0 : (data[0] ^ data[size - 1] ^ size) % (prefix.size() + 64);
-  Lookup(prefix, shortCapacity);
-  watch.Check();
+  Lookup(data, size, zorep::kPathCapacity, 4096);
+  // A short buffer: from none at all to a little more than a path needs.
+  const std::size_t shortCapacity = size == 0 ? 0 : (data[0] ^ data[size - 1] ^ size) % 80;
+  Lookup(data, size, shortCapacity, size == 0 ? 1 : data[size / 2] % 17 + 1);
   return 0;
 }

@@ -22,10 +22,9 @@ inline constexpr std::size_t kLineLength = 83;
 inline constexpr std::size_t kReportBytes = kHeaderLength + 63 * kLineLength;  // 5,278
 static_assert(kReportBytes == 5278);
 
-// " 合計繰り越し日数": the header's fixed label in columns 19 to 35.
-inline constexpr char kLabel[] =
-    " \x8D\x87\x8C\x76\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
-static_assert(sizeof kLabel - 1 == 17);
+// The header's fixed label in columns 19 to 35: kHeaderLabel without the
+// blanks over which the total stands.
+inline constexpr std::size_t kLabelLength = 17;
 
 // The layout alone: what must hold whatever the values.
 inline void CheckLayout(const char* report, std::size_t size) {
@@ -36,8 +35,9 @@ inline void CheckLayout(const char* report, std::size_t size) {
   ZOREP_FUZZ_CHECK(header[10] == ' ');
   ZOREP_FUZZ_CHECK(header[13] == ':');
   ZOREP_FUZZ_CHECK(header[16] == ':');
-  ZOREP_FUZZ_CHECK(std::memcmp(header + 19, kLabel, 17) == 0);
-  ZOREP_FUZZ_CHECK(std::memcmp(header + 43, "\x93\xFA\r\n\r\n", 6) == 0);
+  ZOREP_FUZZ_CHECK(std::memcmp(header + 19, kHeaderLabel, kLabelLength) == 0);
+  ZOREP_FUZZ_CHECK(std::memcmp(header + 43, kDaysUnit, 2) == 0);
+  ZOREP_FUZZ_CHECK(std::memcmp(header + 45, "\r\n\r\n", 4) == 0);
   const char* labels = report + kHeaderLength;
   ZOREP_FUZZ_CHECK(std::memcmp(labels, kColumnLabels, 81) == 0);
   ZOREP_FUZZ_CHECK(std::memcmp(labels + 81, "\r\n", 2) == 0);
@@ -106,9 +106,10 @@ inline void ComposeExpected(const SaveSummary& summary, char* out) {
   PutInteger(header, 15, 2, t.minute);
   header[16] = ':';
   PutInteger(header, 18, 2, t.second);
-  std::memcpy(header + 19, kLabel, 17);
+  std::memcpy(header + 19, kHeaderLabel, kLabelLength);
   PutInteger(header, 42, 7, summary.totalCarriedOverDays);
-  std::memcpy(header + 43, "\x93\xFA\r\n\r\n", 6);
+  std::memcpy(header + 43, kDaysUnit, 2);
+  std::memcpy(header + 45, "\r\n\r\n", 4);
   char* labels = out + kHeaderLength;
   std::memcpy(labels, kColumnLabels, 81);
   std::memcpy(labels + 81, "\r\n", 2);

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "run/export_run.h"
+#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep {
@@ -15,11 +16,12 @@ namespace {
 using test::ScriptedUser;
 using test::Sep;
 
-const std::vector<std::string> kOpenFilter = {"ザンテロス セーブデータ (*.dat)", "*.dat"};
-const std::vector<std::string> kSaveFilter = {"テキストファイル (*.txt)", "*.txt",
-                                              "すべてのファイル (*.*)", "*.*"};
-const std::string kOpenTitle = "ザンテロス データ出力プログラム - 入力ファイル選択";
-const std::string kSaveTitle = "ザンテロス データ出力プログラム - 出力ファイル選択";
+namespace readable = test::readable;
+
+template <std::size_t Count>
+std::vector<std::string> Parts(const char* const (&parts)[Count]) {
+  return {std::begin(parts), std::end(parts)};
+}
 
 std::vector<std::string> Utf8(const std::vector<std::string>& parts) {
   std::vector<std::string> decoded;
@@ -36,8 +38,9 @@ struct DialogSetup {
   unsigned flags;
   std::string title;
 };
-const DialogSetup kOpenDialog = {false, kOpenFilter, 0, 0x1004, kOpenTitle};
-const DialogSetup kSaveDialog = {true, kSaveFilter, 1, 6, kSaveTitle};
+const DialogSetup kOpenDialog = {false, Parts(readable::kOpenFilter), 0, 0x1004,
+                                 readable::kOpenTitle};
+const DialogSetup kSaveDialog = {true, Parts(readable::kSaveFilter), 1, 6, readable::kSaveTitle};
 
 void ExpectDialog(const test::SeenDialog& seen, const DialogSetup& setup) {
   EXPECT_EQ(seen.forSaving, setup.forSaving);
@@ -111,7 +114,7 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
   ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0], "ザンテロスのセーブデータではありません。", kOpenTitle, 0x30);
+  ExpectMessage(user.messages[0], readable::kNotSaveFile, readable::kOpenTitle, 0x30);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -125,8 +128,8 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   EXPECT_EQ(user.dialogs.size(), 1u);
   ASSERT_EQ(user.messages.size(), 1u);
   ExpectMessage(user.messages[0],
-                "セーブファイルを開けませんでした。\nファイルは別のプログラムが使用中です。",
-                kOpenTitle, 0x30);
+                std::string(readable::kCannotOpenSave) + "\n" + readable::kInUseCause,
+                readable::kOpenTitle, 0x30);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -137,8 +140,9 @@ TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
   EXPECT_EQ(Run(user), kNothingRead);
   EXPECT_EQ(user.dialogs.size(), 1u);
   ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0], "セーブファイルを開けませんでした。\nファイル名が長すぎます。",
-                kOpenTitle, 0x30);
+  ExpectMessage(user.messages[0],
+                std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause,
+                readable::kOpenTitle, 0x30);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -200,9 +204,7 @@ TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   ScriptedUser no({save_, folder_.Child("report")}, platform::kIdNo);
   EXPECT_EQ(Run(no), kSaveRead);
   ASSERT_EQ(no.messages.size(), 1u);
-  ExpectMessage(no.messages[0],
-                "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?", kSaveTitle,
-                0x34);
+  ExpectMessage(no.messages[0], readable::kReplaceExtended, readable::kSaveTitle, 0x34);
   EXPECT_EQ(test::ReadBytes(report_), "older report");
   EXPECT_FALSE(test::Exists(settings_));
 
@@ -227,19 +229,19 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
     std::string chosen;
     std::string cause;
   } const cases[] = {
-      {"missing folder", nowhere, "ファイルまたはフォルダーが見つかりません。"},
-      {"no room for .txt", noRoom, "ファイル名が長すぎます。"},
-      {"a folder", folder, "通常のファイルではありません。"},
+      {"missing folder", nowhere, readable::kMissingCause},
+      {"no room for .txt", noRoom, readable::kNameTooLongCause},
+      {"a folder", folder, readable::kNotRegularFileCause},
       {"chosen name longer than the buffer", folder_.Child(std::string(kPathCapacity, 'r')),
-       "ファイル名が長すぎます。"},
+       readable::kNameTooLongCause},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedUser user({save_, c.chosen});
     EXPECT_EQ(Run(user), kSaveRead);
     ASSERT_EQ(user.messages.size(), 1u);
-    ExpectMessage(user.messages[0], "レポートファイルを作成できませんでした。\n" + c.cause,
-                  kSaveTitle, 0x30);
+    ExpectMessage(user.messages[0], std::string(readable::kCannotCreate) + "\n" + c.cause,
+                  readable::kSaveTitle, 0x30);
     EXPECT_EQ(NewFiles(), std::vector<std::string>{"a-folder.txt"});
     EXPECT_TRUE(user.written.empty());
   }

@@ -87,6 +87,7 @@ TEST_F(RememberedPathsTest, LoadTable) {
     {"line of 4,095 bytes", longName + "\r\n" + report_ + "\r\n", longName, report_},
     {"line of 4,096 bytes", longName + "a\r\n" + report_ + "\r\n", "", report_},
     {"line far too long", std::string(20000, 'z') + "\r\n" + report_ + "\r\n", "", report_},
+    {"no line end in 100,000 bytes", std::string(100000, 'z') + "\r\n" + report_ + "\r\n", "", ""},
 #if defined(_WIN32)
     {"name in a drive's root", "C:\\Save03.dat\r\n" + report_ + "\r\n", "C:\\Save03.dat", report_},
 #else

@@ -11,15 +11,11 @@
 namespace zorep {
 namespace {
 
-// The header's label and the column labels, as their bytes stand in the
-// layout: " 合計繰り越し日数", "日" and the 81-byte column-label text.
-const std::string kLabelBytes = " \x8D\x87\x8C\x76\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
-const std::string kDayBytes = "\x93\xFA";
-const std::string kColumnLabelLine =
-    "\x82\x72\x82\x73\x82\x60\x82\x66\x82\x64" + std::string(14, ' ') +
-    "\x8C\x6F\x89\xDF\x93\xFA\x90\x94 \x90\xE8\x97\xCC\x97\xA6 "
-    "\x83\x79\x83\x69\x83\x8B\x83\x65\x83\x42 \x90\xED\x93\xAC\x8C\xF8\x97\xA6 "
-    "\x83\x7B\x81\x5B\x83\x69\x83\x58 \x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94\r\n";
+// The header's label without the blanks that the total stands over, "日",
+// and the column-label line: the report's own texts, which texts_test reads.
+const std::string kLabelBytes(kHeaderLabel, 17);
+const std::string kDayBytes(kDaysUnit, sizeof kDaysUnit - 1);
+const std::string kColumnLabelLine = std::string(kColumnLabels) + "\r\n";
 
 SaveSummary ZeroSummary() {
   SaveSummary summary;
@@ -47,35 +43,43 @@ class StageReportTest : public ::testing::Test {
   test::TempFolder folder_;
 };
 
+// Values the header has no room for show their last characters; the line
+// keeps its length and every fixed byte.
 TEST_F(StageReportTest, HeaderColumns) {
-  SaveSummary summary = ZeroSummary();
-  summary.timestamp = {2001, 11, 28, 23, 59, 58};
-  summary.totalCarriedOverDays = 1234;
-  EXPECT_EQ(Header(summary),
-            "2001/11/28 23:59:58" + kLabelBytes + "   1234" + kDayBytes + "\r\n\r\n");
-
-  summary.timestamp = {2000, 1, 2, 3, 4, 5};
-  summary.totalCarriedOverDays = 0;
-  EXPECT_EQ(Header(summary),
-            "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "      0" + kDayBytes + "\r\n\r\n");
-
-  summary.totalCarriedOverDays = 9999999;
-  EXPECT_EQ(Header(summary).substr(36, 7), "9999999");
-}
-
-// Values the header has no room for show their last digits; the line keeps
-// its length and every fixed character.
-TEST_F(StageReportTest, HeaderValuesWiderThanTheirFields) {
-  SaveSummary summary = ZeroSummary();
-  summary.timestamp = {12345, 123, 255, 100, 200, -7};
-  summary.totalCarriedOverDays = 16777215;
-  EXPECT_EQ(Header(summary),
-            "2345/23/55 00:00:-7" + kLabelBytes + "6777215" + kDayBytes + "\r\n\r\n");
-
-  summary.timestamp = {-5, INT_MIN, INT_MAX, -1, 0, 0};
-  summary.totalCarriedOverDays = INT_MIN;
-  EXPECT_EQ(Header(summary),
-            "  -5/48/47 -1: 0: 0" + kLabelBytes + "7483648" + kDayBytes + "\r\n\r\n");
+  const struct {
+    const char* what;
+    SaveTimestamp time;
+    std::int32_t total;
+    std::string shown;  // up to the total, which "日" and two line ends follow
+  } cases[] = {
+      {"28 November 2001, 23:59:58, 1,234 days",
+       {2001, 11, 28, 23, 59, 58},
+       1234,
+       "2001/11/28 23:59:58" + kLabelBytes + "   1234"},
+      {"one-digit parts and a total of 0",
+       {2000, 1, 2, 3, 4, 5},
+       0,
+       "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "      0"},
+      {"the widest total",
+       {2000, 1, 2, 3, 4, 5},
+       9999999,
+       "2000/ 1/ 2  3: 4: 5" + kLabelBytes + "9999999"},
+      {"values wider than their fields",
+       {12345, 123, 255, 100, 200, -7},
+       16777215,
+       "2345/23/55 00:00:-7" + kLabelBytes + "6777215"},
+      {"the extreme 32-bit values",
+       {-5, INT_MIN, INT_MAX, -1, 0, 0},
+       INT_MIN,
+       "  -5/48/47 -1: 0: 0" + kLabelBytes + "7483648"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveSummary summary = ZeroSummary();
+    summary.timestamp = c.time;
+    summary.totalCarriedOverDays = c.total;
+    EXPECT_EQ(Header(summary), c.shown + kDayBytes + "\r\n\r\n");
+  }
 }
 
 TEST_F(StageReportTest, ColumnLabelLine) {

@@ -3,140 +3,380 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
+#include "platform/posix/terminal_texts.h"
 #include "platform/posix/terminal_ui.h"
 #include "run/run_texts.h"
+#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep::platform {
 namespace {
 
-class TerminalTest : public ::testing::Test {
- protected:
-  // Answers the prompts with `input`; returns what the dialog returned.
-  bool Choose(const std::string& input, bool forSaving, const std::string& proposal,
-              const std::string& folder) {
-    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    std::FILE* out = std::tmpfile();
-    if (input.empty()) {  // fmemopen refuses an empty buffer
-      std::fclose(in);
-      in = std::fopen("/dev/null", "r");
-    }
-    TerminalUserInterface terminal(in, out);
-    std::memset(name_, 0, sizeof name_);
-    proposal.copy(name_, proposal.size());
+// One terminal fed with `input`; what it shows is collected.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& input, Language language = Language::kEnglish)
+      : input_(input),
+        in_(input_.empty() ? std::fopen("/dev/null", "r")
+                           : fmemopen(input_.data(), input_.size(), "r")),
+        out_(std::tmpfile()),
+        terminal_(in_, out_, language) {}
+  ~Terminal() {
+    std::fclose(in_);
+    std::fclose(out_);
+  }
+
+  // The open or save prompt with `proposal` and the dialog's `folder`.
+  bool Choose(bool forSaving, const std::string& proposal, const std::string& folder) {
+    std::memset(name, 0, sizeof name);
+    proposal.copy(name, proposal.size());
     DialogRecord record = {};
-    record.file = name_;
+    record.file = name;
     record.maxFile = kPathCapacity;
     record.initialFolder = folder.c_str();
     record.title = forSaving ? kSaveTitle : kOpenTitle;
     record.flags =
         forSaving ? kOfnOverwritePrompt | kOfnHideReadOnly : kOfnFileMustExist | kOfnHideReadOnly;
-    const bool chosen =
-        forSaving ? terminal.ChooseOutputFile(record) : terminal.ChooseInputFile(record);
-    shown_ = Drain(out);
-    std::fclose(in);
-    return chosen;
+    return forSaving ? terminal_.ChooseOutputFile(record) : terminal_.ChooseInputFile(record);
   }
 
-  static std::string Drain(std::FILE* out) {
+  TerminalUserInterface& ui() { return terminal_; }
+
+  std::string Shown() {
+    std::fflush(out_);
     std::string text;
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;)
+    std::rewind(out_);
+    for (int c; (c = std::fgetc(out_)) != EOF;)
       text += static_cast<char>(c);
-    std::fclose(out);
     return text;
   }
 
-  test::TempFolder folder_;
-  const std::string dir_ = folder_.path().string();
-  char name_[kPathCapacity];
-  std::string shown_;
+  char name[kPathCapacity];
+
+ private:
+  std::string input_;
+  std::FILE* in_;
+  std::FILE* out_;
+  TerminalUserInterface terminal_;
 };
 
-TEST_F(TerminalTest, ShowsTheTitleInUtf8AndTheProposalOrTheFolder) {
-  Choose("", false, "", dir_);
-  EXPECT_NE(shown_.find("ザンテロス データ出力プログラム - 入力ファイル選択"), std::string::npos)
-      << shown_;
-  EXPECT_NE(shown_.find(dir_), std::string::npos) << shown_;
-  Choose("", true, "/some/where/report.txt", "");
-  EXPECT_NE(shown_.find("出力ファイル選択"), std::string::npos) << shown_;
-  EXPECT_NE(shown_.find("/some/where/report.txt"), std::string::npos) << shown_;
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  test::TempFolder folder_;
+  const std::string dir_ = folder_.path().string();
+};
+
+TEST(TerminalLanguage, FromTheFirstLocaleVariableSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    Language expected;
+  } const cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, "ja", Language::kJapanese},
+      {nullptr, nullptr, "en_US.UTF-8", Language::kEnglish},
+      {nullptr, nullptr, "C", Language::kEnglish},
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+      {"C", nullptr, "ja_JP.UTF-8", Language::kEnglish},
+      {"", "ja_JP.UTF-8", "en_US.UTF-8", Language::kJapanese},
+      {"", "", "ja_JP.eucJP", Language::kJapanese},
+      {"en_GB.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + "/" + (c.lcMessages ? c.lcMessages : "-") +
+                 "/" + (c.lang ? c.lang : "-"));
+    EXPECT_EQ(LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
+  }
+}
+
+// The constants of run/run_texts.h, by name, as its source declares them.
+std::set<std::string> DeclaredRunTexts() {
+  std::ifstream header(ZOREP_SOURCE_DIR "/src/run/run_texts.h");
+  std::set<std::string> names;
+  const std::regex declaration(R"(inline constexpr char (k\w+)\[\])");
+  for (std::string line; std::getline(header, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, declaration)) {
+      names.insert(match[1]);
+    }
+  }
+  return names;
+}
+
+TEST(TerminalTexts, EveryLineOfEveryRunTextHasARowThatSaysIt) {
+  struct Text {
+    const char* name;
+    std::string text;
+    bool filter;  // NUL-separated pairs, of which the shown entries count
+  };
+#define RUN_TEXT(constant, filter)                                \
+  Text {                                                          \
+#constant, std::string(constant, sizeof constant - 1), filter \
+  }
+  const Text texts[] = {
+      RUN_TEXT(kOpenTitle, false),          RUN_TEXT(kSaveTitle, false),
+      RUN_TEXT(kOpenFilter, true),          RUN_TEXT(kSaveFilter, true),
+      RUN_TEXT(kNotSaveFileText, false),    RUN_TEXT(kReplaceExtendedText, false),
+      RUN_TEXT(kCannotCreateText, false),   RUN_TEXT(kWriteFailedText, false),
+      RUN_TEXT(kCannotOpenSaveText, false), RUN_TEXT(kMissingCause, false),
+      RUN_TEXT(kNoAccessCause, false),      RUN_TEXT(kInUseCause, false),
+      RUN_TEXT(kNoSpaceCause, false),       RUN_TEXT(kNotRegularFileCause, false),
+      RUN_TEXT(kNameTooLongCause, false),
+  };
+#undef RUN_TEXT
+  std::set<std::string> listed;
+  for (const Text& text : texts) {
+    listed.insert(text.name);
+    SCOPED_TRACE(text.name);
+    const char separator = text.filter ? '\0' : '\n';
+    std::size_t start = 0;
+    for (int part = 0; start < text.text.size(); ++part) {
+      std::size_t end = text.text.find(separator, start);
+      if (end == std::string::npos)
+        end = text.text.size();
+      if (!text.filter || part % 2 == 0) {
+        const std::string line = text.text.substr(start, end - start);
+        const char* japanese = ShownLine(line.data(), line.size(), Language::kJapanese);
+        const char* english = ShownLine(line.data(), line.size(), Language::kEnglish);
+        ASSERT_NE(japanese, nullptr) << "no row for line " << part;
+        ASSERT_NE(english, nullptr);
+        EXPECT_EQ(japanese, test::Cp932ToUtf8(line));
+        EXPECT_EQ(std::string(english).find_first_not_of(
+                      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                      "abcdefghijklmnopqrstuvwxyz{|}~"),
+                  std::string::npos)
+            << english;
+      }
+      start = end + 1;
+    }
+  }
+  EXPECT_EQ(listed, DeclaredRunTexts()) << "a text of run_texts.h that this test does not know";
+}
+
+TEST_F(TerminalTest, TitlesProposalsAndFoldersInTheUsersLanguage) {
+  struct Case {
+    Language language;
+    const char* title;
+    const char* proposed;
+    const char* folder;
+  } const cases[] = {
+      {Language::kJapanese, "ザンテロス データ出力プログラム - 入力ファイル選択\n",
+       "提案: ", "フォルダー: "},
+      {Language::kEnglish, "Zanteros data export - choose the save file\n",
+       "Proposed: ", "Folder: "},
+  };
+  for (const Case& c : cases) {
+    Terminal withFolder("", c.language);
+    withFolder.Choose(false, "", dir_);
+    EXPECT_TRUE(Has(withFolder.Shown(), c.title)) << withFolder.Shown();
+    EXPECT_TRUE(Has(withFolder.Shown(), c.folder + dir_ + "\n")) << withFolder.Shown();
+    Terminal withProposal("", c.language);
+    withProposal.Choose(false, "/some/where/Save00.dat", "");
+    EXPECT_TRUE(Has(withProposal.Shown(), c.proposed + std::string("/some/where/Save00.dat\n")))
+        << withProposal.Shown();
+  }
 }
 
 TEST_F(TerminalTest, EmptyAnswersAndTheEndOfInput) {
   const std::string save = folder_.Child("Save00.dat");
   test::WriteBytes(save, "x");
-  EXPECT_FALSE(Choose("\n", false, "", dir_)) << "nothing proposed: cancel";
-  EXPECT_TRUE(Choose("\n", false, save, "")) << "accepts the proposal";
-  EXPECT_EQ(std::string(name_), save);
-  EXPECT_FALSE(Choose("", false, save, "")) << "end of input cancels";
+  {
+    Terminal terminal("\n");
+    EXPECT_FALSE(terminal.Choose(false, "", dir_)) << "nothing proposed: cancel";
+  }
+  {
+    Terminal terminal("  \n");
+    EXPECT_TRUE(terminal.Choose(false, save, "")) << "blanks only accept the proposal";
+    EXPECT_EQ(std::string(terminal.name), save);
+  }
+  Terminal terminal("");
+  EXPECT_FALSE(terminal.Choose(false, save, "")) << "end of input cancels";
 }
 
-TEST_F(TerminalTest, RelativeNamesAreTakenFromTheDialogsFolder) {
-  std::filesystem::create_directory(folder_.path() / "sub");
-  test::WriteBytes(folder_.Child("sub/game.dat"), "x");
-  EXPECT_TRUE(Choose("sub/game.dat\n", false, "", dir_));
-  EXPECT_EQ(std::string(name_), dir_ + "/sub/game.dat");
+TEST_F(TerminalTest, RelativeNamesAreTakenInTheFolderTheDialogShows) {
+  std::filesystem::create_directories(folder_.path() / "save");
+  std::filesystem::create_directories(folder_.path() / "start");
+  test::WriteBytes(folder_.Child("save/Save01.dat"), "x");
+  test::WriteBytes(folder_.Child("start/Save01.dat"), "x");
+  test::WriteBytes(folder_.Child("Save01.dat"), "x");
+  test::WorkingFolder working(folder_.path());
+  struct Case {
+    const char* what;
+    std::string proposal;
+    std::string folder;
+    std::string expected;
+  } const cases[] = {
+      {"the proposal's folder", folder_.Child("save/Save00.dat"), "", dir_ + "/save/Save01.dat"},
+      {"the dialog's folder", "", dir_ + "/start", dir_ + "/start/Save01.dat"},
+      {"the working folder", "", "", dir_ + "/Save01.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal terminal("Save01.dat\n");
+    EXPECT_TRUE(terminal.Choose(false, c.proposal, c.folder)) << terminal.Shown();
+    EXPECT_EQ(std::string(terminal.name), c.expected);
+  }
+}
 
-  test::WorkingFolder inside(folder_.path() / "sub");
-  EXPECT_TRUE(Choose("out\n", true, "", ""));
-  EXPECT_EQ(std::string(name_), dir_ + "/sub/out") << "no folder: the working folder";
+TEST_F(TerminalTest, PastedNamesAndTheHomeFolder) {
+  std::filesystem::create_directories(folder_.path() / "my games");
+  test::WriteBytes(folder_.Child("my games/x.dat"), "x");
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", dir_.c_str(), 1);
+  for (const std::string& typed :
+       {"'" + dir_ + "/my games/x.dat' ", "\"" + dir_ + "/my games/x.dat\"",
+        std::string("~/my\\ games/x.dat  "), std::string("'my games/x.dat'")}) {
+    SCOPED_TRACE(typed);
+    Terminal terminal(typed + "\n");
+    EXPECT_TRUE(terminal.Choose(false, "", dir_)) << terminal.Shown();
+    EXPECT_EQ(std::string(terminal.name), dir_ + "/my games/x.dat");
+  }
+  if (home != nullptr) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST_F(TerminalTest, TheOpenPromptAcceptsOnlyAnExistingFile) {
   test::WriteBytes(folder_.Child("there.dat"), "x");
-  EXPECT_TRUE(Choose("missing.dat\n.\nthere.dat\n", false, "", dir_));
-  EXPECT_EQ(std::string(name_), dir_ + "/there.dat");
-  EXPECT_NE(shown_.find("missing.dat: no such file"), std::string::npos) << shown_;
-  EXPECT_NE(shown_.find("is a folder"), std::string::npos) << shown_;
-  EXPECT_FALSE(Choose("missing.dat\n", false, "", dir_)) << "then the input ends";
+  Terminal terminal("missing.dat\n.\nthere.dat\n");
+  EXPECT_TRUE(terminal.Choose(false, "", dir_));
+  EXPECT_EQ(std::string(terminal.name), dir_ + "/there.dat");
+  EXPECT_TRUE(Has(terminal.Shown(), "missing.dat: no such file")) << terminal.Shown();
+  EXPECT_TRUE(Has(terminal.Shown(), "is a folder")) << terminal.Shown();
+  Terminal ending("missing.dat\n");
+  EXPECT_FALSE(ending.Choose(false, "", dir_)) << "then the input ends";
 }
 
-TEST_F(TerminalTest, TheSavePromptAsksBeforeReplacing) {
+// Both questions before a file is replaced read alike, and No to either
+// brings the save prompt back (for the run's question, the run does that).
+TEST_F(TerminalTest, TheReplaceQuestions) {
   test::WriteBytes(folder_.Child("old.txt"), "x");
-  EXPECT_TRUE(Choose("old.txt\nno\nold.txt\nYes\n", true, "", dir_));
-  EXPECT_EQ(std::string(name_), dir_ + "/old.txt");
-  EXPECT_TRUE(Choose("old.txt\n\nnew.txt\n", true, "", dir_)) << "anything but y asks again";
-  EXPECT_EQ(std::string(name_), dir_ + "/new.txt");
-  EXPECT_TRUE(Choose("old.txt\ny\n", true, "", dir_));
-  EXPECT_FALSE(Choose("old.txt\n", true, "", dir_)) << "no answer: cancel";
-}
-
-TEST_F(TerminalTest, ANameLongerThanTheBufferIsRefused) {
-  test::WriteBytes(folder_.Child("ok.dat"), "x");
-  EXPECT_TRUE(Choose(std::string(5000, 'a') + "\nok.dat\n", false, "", dir_));
-  EXPECT_EQ(std::string(name_), dir_ + "/ok.dat");
-  EXPECT_NE(shown_.find("too long"), std::string::npos) << shown_;
-}
-
-TEST(TerminalMessages, WarningAndQuestion) {
   struct Case {
+    const char* what;
     std::string input;
-    unsigned style;
-    int pressed;
+    bool chosen;
+    std::string name;  // as chosen
   } const cases[] = {
-      {"", kMbOk | kMbIconWarning, kIdOk},          {"y\n", kMbYesNo | kMbIconWarning, kIdYes},
-      {"YES\n", kMbYesNo | kMbIconWarning, kIdYes}, {"n\n", kMbYesNo | kMbIconWarning, kIdNo},
-      {"", kMbYesNo | kMbIconWarning, kIdNo},
+      {"y", "old.txt\ny\n", true, "old.txt"},
+      {"Yes", "old.txt\nYes\n", true, "old.txt"},
+      {"no, then another name", "old.txt\nno\nnew.txt\n", true, "new.txt"},
+      {"empty answer, then the same name and yes", "old.txt\n\nold.txt\nyes\n", true, "old.txt"},
+      {"no answer: cancel", "old.txt\n", false, ""},
   };
   for (const Case& c : cases) {
-    std::string input = c.input.empty() ? std::string("\n") : c.input;
-    std::FILE* in =
-        c.input.empty() ? std::fopen("/dev/null", "r") : fmemopen(input.data(), input.size(), "r");
-    std::FILE* out = std::tmpfile();
-    TerminalUserInterface terminal(in, out);
-    EXPECT_EQ(terminal.ShowMessage(kNotSaveFileText, kOpenTitle, c.style), c.pressed) << c.input;
-    std::rewind(out);
-    char line[512] = {};
-    std::fread(line, 1, sizeof line - 1, out);
-    EXPECT_NE(std::string(line).find("入力ファイル選択: ザンテロスのセーブデータではありません。"),
-              std::string::npos)
-        << line;
-    std::fclose(in);
-    std::fclose(out);
+    SCOPED_TRACE(c.what);
+    Terminal terminal(c.input);
+    EXPECT_EQ(terminal.Choose(true, "", dir_), c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(std::string(terminal.name), dir_ + "/" + c.name);
+    }
+    EXPECT_TRUE(Has(terminal.Shown(), dir_ + "/old.txt already exists.\nReplace it? [y/N]: "))
+        << terminal.Shown();
   }
+
+  struct Question {
+    Language language;
+    const char* input;
+    int pressed;
+    const char* ending;  // the same words as the prompt's own question
+  } const questions[] = {
+      {Language::kEnglish, "y\n", kIdYes, "already exists.\nReplace it? [y/N]: "},
+      {Language::kEnglish, "n\n", kIdNo, "already exists.\nReplace it? [y/N]: "},
+      {Language::kEnglish, "", kIdNo, "already exists.\nReplace it? [y/N]: "},
+      {Language::kJapanese, "yes\n", kIdYes, "既に存在します。\n上書きしますか? [y/N]: "},
+      {Language::kJapanese, "\n", kIdNo, "既に存在します。\n上書きしますか? [y/N]: "},
+  };
+  for (const Question& q : questions) {
+    SCOPED_TRACE(q.input);
+    Terminal terminal(q.input, q.language);
+    EXPECT_EQ(
+        terminal.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo | kMbIconWarning),
+        q.pressed);
+    EXPECT_TRUE(Has(terminal.Shown(), q.ending)) << terminal.Shown();
+    Terminal own(std::string("old.txt\n") + q.input, q.language);
+    own.Choose(true, "", dir_);
+    EXPECT_TRUE(Has(own.Shown(), q.ending)) << own.Shown();
+  }
+}
+
+TEST_F(TerminalTest, ANulByteIsRefusedAndTheNextAnswerStays) {
+  test::WriteBytes(folder_.Child("ok.dat"), "x");
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    Terminal terminal(std::string("ok\0.dat\nok.dat\n", 15), language);
+    EXPECT_TRUE(terminal.Choose(false, "", dir_));
+    EXPECT_EQ(std::string(terminal.name), dir_ + "/ok.dat");
+    EXPECT_TRUE(Has(terminal.Shown(), language == Language::kEnglish ? "NUL byte" : "NUL 文字"))
+        << terminal.Shown();
+  }
+  // A question asks again too: the "y" after the refused line is the answer.
+  Terminal question(std::string("n\0\ny\n", 5));
+  EXPECT_EQ(question.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo), kIdYes);
+  EXPECT_TRUE(Has(question.Shown(), "NUL byte; type it again.\n[y/N]: ")) << question.Shown();
+}
+
+TEST_F(TerminalTest, OneLimitForEveryName) {
+  // A name of 4095 bytes fills the 4096-byte buffer with its terminator.
+  const std::string longest = "/" + std::string(4094, 'a');
+  Terminal fits(longest + "\n");
+  EXPECT_TRUE(fits.Choose(true, "", dir_)) << fits.Shown();
+  EXPECT_EQ(std::string(fits.name), longest);
+
+  test::WriteBytes(folder_.Child("ok.dat"), "x");
+  for (const std::string& tooLong :
+       {longest + "a", std::string(5000, 'a'), std::string(4090, 'a')}) {
+    SCOPED_TRACE(tooLong.size());
+    Terminal refused(tooLong + "\nok.dat\n");
+    EXPECT_TRUE(refused.Choose(false, "", dir_));
+    EXPECT_EQ(std::string(refused.name), dir_ + "/ok.dat");
+    EXPECT_TRUE(Has(refused.Shown(), "too long (4095 bytes at most)")) << refused.Shown();
+  }
+}
+
+TEST(TerminalMessages, TheRunsTextsLineByLineInTheUsersLanguage) {
+  namespace readable = test::readable;
+  struct Case {
+    Language language;
+    std::string text;
+    std::string shown;
+  } const cases[] = {
+      {Language::kJapanese, kNotSaveFileText,
+       std::string(readable::kOpenTitle) + "\n" + readable::kNotSaveFile + "\n"},
+      {Language::kEnglish, kNotSaveFileText,
+       "Zanteros data export - choose the save file\nThis is not a Zanteros save file.\n"},
+      {Language::kEnglish, std::string(kCannotCreateText) + "\n" + kNoSpaceCause,
+       "The report file could not be created.\nThere is not enough space on the disk.\n"},
+      {Language::kJapanese, std::string(kWriteFailedText) + "\n" + kInUseCause,
+       std::string(readable::kWriteFailed) + "\n" + readable::kInUseCause + "\n"},
+      {Language::kEnglish, "unknown \x83\x55 text", "unknown ? text\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Terminal terminal("", c.language);
+    EXPECT_EQ(terminal.ui().ShowMessage(c.text.c_str(), kOpenTitle, kMbOk | kMbIconWarning), kIdOk);
+    EXPECT_TRUE(Has(terminal.Shown(), c.shown)) << terminal.Shown();
+  }
+}
+
+TEST(TerminalMessages, OneLineSaysWhereTheReportIs) {
+  Terminal english("");
+  english.ui().ReportWritten("/home/u/report.txt", 5278);
+  EXPECT_EQ(english.Shown(), "\nWrote /home/u/report.txt (5278 bytes).\n");
+  Terminal japanese("", Language::kJapanese);
+  japanese.ui().ReportWritten("/home/u/report.txt", 5278);
+  EXPECT_EQ(japanese.Shown(), "\n/home/u/report.txt に書き込みました (5278 バイト)。\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "paths/text.h"
 #include "platform/platform.h"
 
 namespace zorep {
@@ -20,13 +21,8 @@ inline bool IsEmptyPath(const char* path) {
 // Appends `text` to `path`; false, with `path` unchanged, when the result
 // and its terminator would not fit in kPathCapacity bytes.
 inline bool AppendToPath(char* path, const char* text) {
-  const std::size_t used = std::strlen(path);
-  const std::size_t length = std::strlen(text);
-  if (used + length + 1 > kPathCapacity) {
-    return false;
-  }
-  std::memcpy(path + used, text, length + 1);
-  return true;
+  std::size_t used = std::strlen(path);
+  return AppendText(path, kPathCapacity, used, text);
 }
 
 // Appends the system's separator and then `name`, byte for byte: a path that

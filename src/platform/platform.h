@@ -119,10 +119,6 @@ bool NameToNarrow(const char* name, char* text, std::size_t capacity);
 // sequence is no character there, or when the result does not fit.
 bool NarrowToName(const char* text, char* name, std::size_t capacity);
 
-// Converts code page 932 text to UTF-8.  Returns the length written, without
-// the terminator that always follows it; stops early when `capacity` is short.
-std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity);
-
 // ---------------------------------------------------------------------------
 // The machine-wide registry (HKEY_LOCAL_MACHINE), read only.
 

@@ -5,6 +5,7 @@
 #include "paths/default_save.h"
 #include "paths/path_text.h"
 #include "paths/remembered_paths.h"
+#include "paths/text.h"
 #include "report/stage_report.h"
 #include "run/run_texts.h"
 #include "save/save_summary.h"
@@ -183,8 +184,7 @@ bool EnsureTextExtension(char* outputName) {
   if (length >= 4) {
     char last[4];
     for (std::size_t i = 0; i < 4; ++i) {
-      const char c = outputName[length - 4 + i];
-      last[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+      last[i] = LowerAscii(outputName[length - 4 + i]);
     }
     if (std::memcmp(last, ".txt", 4) == 0) {
       return true;

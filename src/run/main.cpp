@@ -1,9 +1,101 @@
-// zorep: exports a save file of the game as a stage report.  The command
-// line plays no part; the process always ends with status 1.
+// zorep: exports a save file of the game as a stage report.  The process
+// always ends with status 1 after a run.  On Windows the command line plays
+// no part; elsewhere --help and --version answer and end with status 0, and
+// any other argument is a usage error (status 2).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "run/export_run.h"
+#if !defined(_WIN32)
+#include "platform/posix/terminal_texts.h"
+#endif
 
-int main() {
+namespace {
+
+#if !defined(_WIN32)
+constexpr char kUsage[] = "usage: zorep [--help | --version]\n";
+
+constexpr char kHelpJapanese[] =
+    "usage: zorep [--help | --version]\n"
+    "\n"
+    "ゲームのセーブファイルを、Shift-JIS の固定桁のステージ一覧に書き出します。\n"
+    "Windows 版のダイアログと同じ順に、端末でまずセーブファイルを、次に一覧の\n"
+    "ファイル名を尋ねます (名前が .txt で終わらなければ .txt を付けます)。\n"
+    "空欄のまま Enter で提案どおりの名前を使い、提案がなければ取り消します。\n"
+    "入力の終わりも取り消しです。相対的な名前は表示されたフォルダーから探し、\n"
+    "~、引用符、バックスラッシュで区切った空白も解釈します。問いかけは標準\n"
+    "エラー出力に、ロケールが日本語なら日本語で出ます。\n"
+    "\n"
+    "作業フォルダーの zorep.ini に前回のセーブと一覧の名前を記録します。記録が\n"
+    "なければ、ゲームが入っている最初の Wine プレフィックスの Save00.dat を\n"
+    "提案します: $WINEPREFIX があればそれだけ、なければ ~/.wine、Steam の\n"
+    "Proton のプレフィックス、Lutris と Bottles のプレフィックスの順です。\n"
+    "\n"
+    "終了ステータス: 実行後は何があっても 1、--help と --version は 0、\n"
+    "誤った引数は 2 です。\n"
+    "\n"
+    "  --help     この説明を表示して終了します\n"
+    "  --version  バージョンを表示して終了します\n";
+
+constexpr char kHelp[] =
+    "usage: zorep [--help | --version]\n"
+    "\n"
+    "Exports a save file of the game as a fixed-column stage report in\n"
+    "Shift-JIS.  zorep asks on the terminal, as the Windows program's dialogs\n"
+    "do, first for the save file, then for the report's name (\".txt\" is\n"
+    "added to any other ending).  Enter alone takes the proposed name, or\n"
+    "cancels when there is none; the end of the input cancels.  Relative\n"
+    "names are taken in the folder shown; ~, quotes and backslash-escaped\n"
+    "blanks are understood.  The prompts go to standard error, in Japanese\n"
+    "when the locale is Japanese.\n"
+    "\n"
+    "zorep.ini in the working folder remembers the last save and report.\n"
+    "Without a remembered save, the game's Save00.dat is proposed, from the\n"
+    "first Wine prefix that has the game installed: $WINEPREFIX alone when\n"
+    "set, else ~/.wine, Steam's Proton prefixes, Lutris's and Bottles'.\n"
+    "\n"
+    "Exit status: 1 after a run, whatever happened in it; 0 for --help and\n"
+    "--version; 2 for a wrong argument.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n";
+
+// Answers the command line; returns false when the run is to start.
+bool AnswerCommandLine(int argc, char** argv, int& status) {
+  if (argc <= 1) {
+    return false;
+  }
+  const bool japanese =
+      zorep::platform::LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                  std::getenv("LANG")) == zorep::platform::Language::kJapanese;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(japanese ? kHelpJapanese : kHelp, stdout);
+    status = 0;
+  } else if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("zorep " ZOREP_VERSION "\n", stdout);
+    status = 0;
+  } else {
+    std::fprintf(
+        stderr,
+        japanese ? "zorep: 引数 \"%s\" は使えません。%s" : "zorep: unknown argument \"%s\"; %s",
+        argv[1], kUsage);
+    status = 2;
+  }
+  return true;
+}
+#endif
+
+}  // namespace
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   zorep::platform::PrepareProcess();
+#if !defined(_WIN32)
+  int status;
+  if (AnswerCommandLine(argc, argv, status)) {
+    zorep::platform::EndProcess(status);
+  }
+#endif
   zorep::platform::EndProcess(zorep::ExportRun(zorep::platform::SystemUserInterface()));
 }

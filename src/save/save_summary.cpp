@@ -9,11 +9,19 @@ std::int32_t Unsigned16(const unsigned char* bytes) {
   return bytes[0] + 256 * bytes[1];
 }
 
+std::int32_t Unsigned24(const unsigned char* bytes) {
+  return bytes[0] + 256 * bytes[1] + 65536 * bytes[2];
+}
+
 std::int32_t Signed32(const unsigned char* bytes) {
   const std::uint32_t bits =
       static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
       static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   return static_cast<std::int32_t>(bits);  // two's complement
+}
+
+std::int32_t StoredReal(const unsigned char* bytes) {
+  return StoredRealToHundredths(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 bool ReadAt(platform::File file, std::uint32_t offset, unsigned char* buffer, std::uint32_t count) {
@@ -51,20 +59,23 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
     }
   }
 
-  // Of the timestamp words only the year is taken whole; the other words
-  // give their low byte, and the day of the week (bytes 4 and 5) is unused.
-  summary.timestamp = {Unsigned16(timestamp), timestamp[2],  timestamp[6],
-                       timestamp[8],          timestamp[10], timestamp[12]};
-  summary.totalCarriedOverDays = total[0] + 256 * total[1] + 65536 * total[2];
+  // The year is a whole word; of the other words only the low byte counts.
+  summary.timestamp = {Unsigned16(timestamp + kYearInTimestamp),
+                       timestamp[kMonthInTimestamp],
+                       timestamp[kDayInTimestamp],
+                       timestamp[kHourInTimestamp],
+                       timestamp[kMinuteInTimestamp],
+                       timestamp[kSecondInTimestamp]};
+  summary.totalCarriedOverDays = Unsigned24(total);  // the fourth byte is not used
   for (int n = 0; n < kStageCount; ++n) {
-    const unsigned char* r = records[n];
+    const unsigned char* record = records[n];
     StageResult& stage = summary.stages[n];
-    stage.elapsedDays = Unsigned16(r + 20);
-    stage.occupationRate = StoredRealToHundredths(r[4], r[5], r[6], r[7]);
-    stage.penalty = Unsigned16(r + 32);
-    stage.combatEfficiency = StoredRealToHundredths(r[8], r[9], r[10], r[11]);
-    stage.bonus = Unsigned16(r + 12);
-    stage.carriedOverDays = Signed32(r + 28);
+    stage.elapsedDays = Unsigned16(record + kElapsedDaysInRecord);
+    stage.occupationRate = StoredReal(record + kOccupationRateInRecord);
+    stage.penalty = Unsigned16(record + kPenaltyInRecord);
+    stage.combatEfficiency = StoredReal(record + kCombatEfficiencyInRecord);
+    stage.bonus = Unsigned16(record + kBonusInRecord);
+    stage.carriedOverDays = Signed32(record + kCarriedOverDaysInRecord);
   }
   return true;
 }

@@ -26,6 +26,25 @@ inline constexpr std::uint32_t kStageRecordLength = 36;
 inline constexpr std::uint32_t kMinimumSaveLength =
     kStageRecordsOffset + kStageCount * kStageRecordLength;
 
+// Where the 16-bit words of the timestamp block lie within it, in the order
+// of a SYSTEMTIME record; the day of the week (offset 4) is not used.
+inline constexpr std::uint32_t kYearInTimestamp = 0;
+inline constexpr std::uint32_t kMonthInTimestamp = 2;
+inline constexpr std::uint32_t kDayInTimestamp = 6;
+inline constexpr std::uint32_t kHourInTimestamp = 8;
+inline constexpr std::uint32_t kMinuteInTimestamp = 10;
+inline constexpr std::uint32_t kSecondInTimestamp = 12;
+
+// Where the values lie within a stage record; the bytes between them are
+// not used.
+inline constexpr std::uint32_t kOccupationRateInRecord = 4;    // stored real, 4 bytes
+inline constexpr std::uint32_t kCombatEfficiencyInRecord = 8;  // stored real, 4 bytes
+inline constexpr std::uint32_t kBonusInRecord = 12;            // unsigned 16-bit
+inline constexpr std::uint32_t kElapsedDaysInRecord = 20;      // unsigned 16-bit
+inline constexpr std::uint32_t kCarriedOverDaysInRecord = 28;  // signed 32-bit
+inline constexpr std::uint32_t kPenaltyInRecord = 32;          // unsigned 16-bit
+static_assert(kPenaltyInRecord + 2 <= kStageRecordLength);
+
 struct SaveTimestamp {
   std::int32_t year;
   std::int32_t month;

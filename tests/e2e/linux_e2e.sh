@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end runs of the Linux zorep: answers on standard input, results
 # checked in the files it leaves (the checks are in lib.sh).
-# Usage: linux_e2e.sh ZOREP SAMPLE_SAVE WORK_DIR
+# Usage: linux_e2e.sh ZOREP SAMPLE_SAVE WORK_DIR VERSION
 # With ZOREP_RUNNER set (say "valgrind --error-exitcode=99"), every run of
 # zorep goes through it.
 set -u
@@ -9,17 +9,28 @@ source "$(dirname "$(realpath "$0")")/lib.sh"
 zorep=$(realpath "$1")
 sample=$(realpath "$2")
 work=$3
+version=$4
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 
-# Runs zorep in folder $1 with the answers $2; leaves its exit status in
-# $status and what it said in $1/said.txt.  Fails when ZOREP_RUNNER found
-# errors.
+# Runs zorep in folder $1 with the answers $2 and the arguments that follow;
+# leaves its exit status in $status, its standard output in $1/stdout.txt
+# and what it said in $1/said.txt.  Fails when ZOREP_RUNNER found errors.
+# The game is looked for in $prefix alone (a prefix without a registry
+# when unset), or, with $home set, in that home folder with WINEPREFIX
+# unset.  The locale is $locale, C when unset.
 run() {
-  local dir=$1 answers=$2
-  (cd "$dir" && printf '%b' "$answers" | WINEPREFIX=${prefix:-$work/no-prefix} timeout 60 ${ZOREP_RUNNER:-} "$zorep" \
-    >"$dir/stdout.txt" 2>"$dir/said.txt")
+  local dir=$1 answers=$2 environment
+  shift 2
+  if [ -n "${home:-}" ]; then
+    environment=(-u WINEPREFIX HOME="$home")
+  else
+    environment=(WINEPREFIX="${prefix:-$work/no-prefix}" HOME="$work/no-home")
+  fi
+  (cd "$dir" && printf '%b' "$answers" |
+    env "${environment[@]}" LC_ALL="${locale:-C}" timeout 60 ${ZOREP_RUNNER:-} "$zorep" "$@" \
+      >"$dir/stdout.txt" 2>"$dir/said.txt")
   status=$?
   [ $status != 99 ] || fail "${ZOREP_RUNNER:-zorep} found errors: $dir/said.txt" || return
 }
@@ -45,6 +56,8 @@ scenario_complete() {
   check_report "$dir/report.txt" || return
   check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
   [ ! -s "$dir/stdout.txt" ] || fail "standard output is not empty" || return
+  [ "$(tail -n 1 "$dir/said.txt")" = "Wrote $dir/report.txt (5278 bytes)." ] ||
+    fail "no success line: $(tail -n 1 "$dir/said.txt")" || return
   check_files "$dir" game.dat report.txt said.txt stdout.txt zorep.ini || return
 }
 
@@ -72,8 +85,10 @@ scenario_replace_yes() {
   check_report "$dir/report.txt" || return
 }
 
-# 4. A file without the signature: the warning, in UTF-8, and nothing else.
+# 4. A file without the signature: the warning, in UTF-8 in a Japanese
+# locale, in English otherwise, and nothing else.
 scenario_not_a_save() {
+  local locale=ja_JP.UTF-8
   scenario not-a-save
   head -c 3000 /dev/zero >"$dir/other.dat"
   run "$dir" 'other.dat\nreport\n' || return
@@ -81,6 +96,10 @@ scenario_not_a_save() {
   grep -q 'ザンテロスのセーブデータではありません。' "$dir/said.txt" || fail "no warning" || return
   ! grep -q '出力ファイル選択' "$dir/said.txt" || fail "the save prompt was shown" || return
   check_files "$dir" game.dat other.dat said.txt stdout.txt || return
+  locale=en_US.UTF-8
+  run "$dir" 'other.dat\nreport\n' || return
+  grep -q '^This is not a Zanteros save file.$' "$dir/said.txt" || fail "no English warning" || return
+  ! grep -q 'choose the report file' "$dir/said.txt" || fail "the save prompt was shown" || return
 }
 
 # 5. Cancels: an empty answer without a proposal, and the end of the input.
@@ -126,6 +145,59 @@ scenario_default_save() {
   check_report "$dir/report.txt" || return
 }
 
+# 9. The game in a Proton prefix of a second Steam library, found with HOME
+# pointing at a fake home folder and WINEPREFIX unset.
+scenario_proton() {
+  local home prefix
+  scenario proton
+  home=$dir/home
+  mkdir -p "$home/.local/share/Steam/steamapps/compatdata/10/pfx"
+  printf '"libraryfolders"\n{\n\t"1"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n}\n' "$dir/library" \
+    >"$home/.local/share/Steam/steamapps/libraryfolders.vdf"
+  prefix=$dir/library/steamapps/compatdata/123/pfx
+  mkdir -p "$prefix/dosdevices" "$prefix/drive_c/Games/Kz/save"
+  ln -s ../drive_c "$prefix/dosdevices/c:"
+  cp "$sample" "$prefix/drive_c/Games/Kz/save/Save00.dat"
+  write_system_reg "$prefix" 'Software\\Wow6432Node\\Kelvane\\Setup' '"Kz_arc"="C:\\Games\\Kz"'
+  unset prefix
+  run "$dir" '\nreport\n' || return
+  grep -q "Proposed: $dir/library/steamapps/compatdata/123/pfx/dosdevices/c:/Games/Kz/save/Save00.dat" \
+    "$dir/said.txt" || fail "not proposed: $(cat "$dir/said.txt")" || return
+  check_report "$dir/report.txt" || return
+}
+
+# 10. The command line: --help and --version answer on standard output with
+# status 0 and no prompt; another argument is a usage error, status 2.
+scenario_arguments() {
+  scenario arguments
+  run "$dir" '' --help || return
+  [ "$status" = 0 ] || fail "--help: exit status $status" || return
+  grep -q '^usage: zorep' "$dir/stdout.txt" || fail "--help: no usage on standard output" || return
+  [ ! -s "$dir/said.txt" ] || fail "--help: said $(cat "$dir/said.txt")" || return
+  locale=ja_JP.UTF-8 run "$dir" '' --help || return
+  grep -q 'ステージ一覧' "$dir/stdout.txt" || fail "--help: not in Japanese in a Japanese locale" || return
+  run "$dir" '' --version || return
+  [ "$status" = 0 ] || fail "--version: exit status $status" || return
+  [ "$(cat "$dir/stdout.txt")" = "zorep $version" ] || fail "--version: $(cat "$dir/stdout.txt")" || return
+  [ ! -s "$dir/said.txt" ] || fail "--version: said $(cat "$dir/said.txt")" || return
+  run "$dir" 'game.dat\nreport\n' --bogus || return
+  [ "$status" = 2 ] || fail "--bogus: exit status $status" || return
+  [ ! -s "$dir/stdout.txt" ] || fail "--bogus: standard output is not empty" || return
+  [ "$(wc -l <"$dir/said.txt")" = 1 ] && grep -q 'usage: zorep' "$dir/said.txt" ||
+    fail "--bogus: said $(cat "$dir/said.txt")" || return
+  check_files "$dir" game.dat said.txt stdout.txt || return
+}
+
+# 11. In a Japanese locale the success line is Japanese too.
+scenario_japanese() {
+  local locale=ja_JP.UTF-8
+  scenario japanese
+  run "$dir" 'game.dat\nreport\n' || return
+  check_report "$dir/report.txt" || return
+  [ "$(tail -n 1 "$dir/said.txt")" = "$dir/report.txt に書き込みました (5278 バイト)。" ] ||
+    fail "no success line: $(tail -n 1 "$dir/said.txt")" || return
+}
+
 run_scenario complete scenario_complete
 run_scenario remembered scenario_remembered
 run_scenario replace-no scenario_replace_no
@@ -135,4 +207,7 @@ run_scenario cancel scenario_cancel
 run_scenario extension scenario_extension
 run_scenario huge scenario_huge
 run_scenario default-save scenario_default_save
+run_scenario proton scenario_proton
+run_scenario arguments scenario_arguments
+run_scenario japanese scenario_japanese
 finish

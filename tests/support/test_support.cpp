@@ -12,6 +12,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <iconv.h>
+
 #include <cstdlib>
 #endif
 
@@ -61,11 +63,33 @@ bool Exists(const std::string& path) {
 }
 
 std::string Cp932ToUtf8(const std::string& text) {
-  std::string out(text.size() * 3 + 1, '\0');
-  const std::size_t length =
-      platform::Cp932ToUtf8(text.data(), text.size(), out.data(), out.size());
-  out.resize(length);
+  if (text.empty()) {
+    return "";
+  }
+#if defined(_WIN32)
+  std::wstring wide(text.size(), L'\0');
+  const int units = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
+                                        wide.data(), static_cast<int>(wide.size()));
+  std::string out(static_cast<std::size_t>(units) * 4, '\0');
+  const int written = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(),
+                                          static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
   return out;
+#else
+  const iconv_t converter = iconv_open("UTF-8", "CP932");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr)
+  std::string in = text;
+  std::string out(text.size() * 3, '\0');
+  char* inNext = in.data();
+  std::size_t inLeft = in.size();
+  char* outNext = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(iconv(converter, &inNext, &inLeft, &outNext, &outLeft), static_cast<std::size_t>(-1))
+      << "not code page 932";
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+#endif
 }
 
 std::string Sep() {
@@ -115,6 +139,37 @@ bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) 
 }  // namespace zorep::test
 
 namespace zorep::test {
+
+std::string SystemRegText(const std::vector<RegistrySection>& sections) {
+  std::string text =
+      "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
+  for (const RegistrySection& section : sections) {
+    text += '[';
+    for (const char c : section.key) {
+      text += c;
+      if (c == '\\')
+        text += c;
+    }
+    text += "] 1700000000\n#time=1d9a2b3c4d5e6f7\n" + section.lines + "\n\n";
+  }
+  return text;
+}
+
+void WriteSystemReg(const std::string& prefix, const std::vector<RegistrySection>& sections) {
+  std::filesystem::create_directories(prefix);
+  WriteBytes(prefix + Sep() + "system.reg", SystemRegText(sections));
+}
+
+std::string StringValueLine(const std::string& name, const std::string& value) {
+  std::string line = "\"" + name + "\"=\"";
+  for (const char c : value) {
+    if (c == '\\' || c == '"')
+      line += '\\';
+    line += c;
+  }
+  return line + "\"";
+}
+
 namespace {
 
 constexpr char kKey[] = "Software\\Kelvane\\Setup";
@@ -136,14 +191,12 @@ HKEY CreateGameKey() {
 #else
 
 // The section of the key as the game's 32-bit installer leaves it in a
-// 64-bit prefix, and one value line (or none).
-void WriteSystemReg(const std::filesystem::path& prefix, const std::string& valueLine) {
-  WriteBytes((prefix / "system.reg").string(),
-             "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
-             "[Software\\\\Microsoft\\\\Windows] 1700000000\n#time=1d9a2b3c4d5e6f7\n"
-             "\"Kz_arc\"=\"C:\\\\Wrong\\\\Key\"\n\n"
-             "[Software\\\\Wow6432Node\\\\Kelvane\\\\Setup] 1700000000\n#time=1d9a2b3c4d5e6f7\n" +
-                 valueLine + "\n");
+// 64-bit prefix, and one value line (or none), after a key of another
+// program with a value of the same name.
+void WriteGameKey(const std::filesystem::path& prefix, const std::string& valueLine) {
+  WriteSystemReg(prefix.string(),
+                 {{"Software\\Microsoft\\Windows", StringValueLine("Kz_arc", "C:\\Wrong\\Key")},
+                  {"Software\\Wow6432Node\\Kelvane\\Setup", valueLine}});
 }
 
 void SetPrefix(const std::string& prefix) {
@@ -194,13 +247,7 @@ void GameRegistry::SetString(const std::string& value) {
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);
 #else
-  std::string escaped;
-  for (const char c : value) {
-    if (c == '\\' || c == '"')
-      escaped += '\\';
-    escaped += c;
-  }
-  WriteSystemReg(prefix_.path(), "\"Kz_arc\"=\"" + escaped + "\"");
+  WriteGameKey(prefix_.path(), StringValueLine("Kz_arc", value));
 #endif
 }
 
@@ -212,7 +259,7 @@ void GameRegistry::SetNumber(std::uint32_t value) {
 #else
   char line[64];
   std::snprintf(line, sizeof line, "\"Kz_arc\"=dword:%08x", value);
-  WriteSystemReg(prefix_.path(), line);
+  WriteGameKey(prefix_.path(), line);
 #endif
 }
 
@@ -220,7 +267,7 @@ void GameRegistry::CreateKeyOnly() {
 #if defined(_WIN32)
   RegCloseKey(CreateGameKey());
 #else
-  WriteSystemReg(prefix_.path(), "");
+  WriteGameKey(prefix_.path(), "");
 #endif
 }
 

@@ -40,6 +40,8 @@ class WorkingFolder {
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
+// Decodes code page 932 with a converter of the test's own (the system's),
+// so that the program's texts are checked against an independent decoder.
 std::string Cp932ToUtf8(const std::string& text);
 // The separator of this system's paths, as a text.
 std::string Sep();
@@ -89,6 +91,20 @@ class ScriptedUser final : public platform::UserInterface {
 }  // namespace zorep::test
 
 namespace zorep::test {
+
+// One key of a system.reg: its name as Windows writes it (single
+// backslashes) and its value lines as system.reg holds them.
+struct RegistrySection {
+  std::string key;
+  std::string lines;
+};
+
+// The text of a Wine prefix's system.reg holding `sections`, in order.
+std::string SystemRegText(const std::vector<RegistrySection>& sections);
+// Writes that text as <prefix>/system.reg, creating the prefix folder.
+void WriteSystemReg(const std::string& prefix, const std::vector<RegistrySection>& sections);
+// The value line "name"="value" of a string, escaped as system.reg does.
+std::string StringValueLine(const std::string& name, const std::string& value);
 
 // The game's installation as the registry records it, for one test: on
 // Windows the machine's registry itself (the 32-bit view, where the game's

@@ -1,6 +1,6 @@
 // The platform layer on Linux and other POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "paths/registry_text.h"
+#include "paths/text.h"
+#include "paths/wine_prefixes.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_ui.h"
-#include "platform/posix/wine_registry.h"
 
 namespace zorep::platform {
 namespace {
@@ -220,9 +222,10 @@ extern "C" void RemovePendingAndEnd(int signal) {
   raise(signal);  // delivered as soon as this handler returns
 }
 
-void ArmSignals(const char* temporary) {
-  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
-  pendingArmed = 1;
+// Called before the new file exists: a signal from then on is caught, and
+// removes the new file once Armed() has named it.
+void CatchEndingSignals() {
+  pendingArmed = 0;
   struct sigaction action = {};
   action.sa_handler = RemovePendingAndEnd;
   sigemptyset(&action.sa_mask);
@@ -232,6 +235,11 @@ void ArmSignals(const char* temporary) {
   for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
     sigaction(kEndingSignals[i], &action, &previousActions[i]);
   }
+}
+
+void Armed(const char* temporary) {
+  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
+  pendingArmed = 1;
 }
 
 void DisarmSignals() {
@@ -342,9 +350,11 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   std::memcpy(replacement.temporary, destination, std::strlen(destination) + 1);
   int descriptor = -1;
   if (ReplaceLastPart(replacement.temporary, kTemporaryName, sizeof kTemporaryName - 1)) {
+    CatchEndingSignals();
     descriptor = Retried([&] { return mkostemp(replacement.temporary, O_CLOEXEC); });
     if (descriptor < 0) {
       FailedWithErrno();
+      DisarmSignals();
     }
   }
   if (descriptor < 0) {
@@ -353,7 +363,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
     replacement.temporary[0] = '\0';
     return false;
   }
-  ArmSignals(replacement.temporary);
+  Armed(replacement.temporary);
   fchmod(descriptor, mode);
   replacement.file = File{descriptor};
   return true;
@@ -439,59 +449,142 @@ bool NarrowToName(const char* text, char* name, std::size_t capacity) {
   return CopyName(text, name, capacity);
 }
 
-std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
-  if (capacity == 0) {
-    return 0;
+// ---------------------------------------------------------------------------
+// The registry: that of the first Wine prefix on this system whose
+// system.reg holds the key.  The search's rules are those of
+// paths/wine_prefixes; here are only its system calls.
+
+namespace {
+
+// Opens a file that must be a regular one, never blocking on a FIFO or a
+// device; -1 otherwise.  Nothing is locked: these files are only read.
+int OpenToRead(const char* path) {
+  const int descriptor =
+      Retried([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (descriptor < 0) {
+    return -1;
   }
-  std::size_t written = 0;
-  iconv_t converter = iconv_open("UTF-8", "CP932");
-  // iconv_open reports failure as the handle (iconv_t)-1.
-  if (converter != reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-    char* in = const_cast<char*>(text);
-    std::size_t inLeft = length;
-    char* next = out;
-    std::size_t outLeft = capacity - 1;
-    while (inLeft > 0 &&
-           iconv(converter, &in, &inLeft, &next, &outLeft) == static_cast<size_t>(-1)) {
-      if (errno != EILSEQ && errno != EINVAL) {
-        break;  // no room left
-      }
-      ++in;  // a byte that is no character of the code page: show "?"
-      --inLeft;
-      if (outLeft == 0) {
-        break;
-      }
-      *next++ = '?';
-      --outLeft;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
+  const int descriptor = *static_cast<int*>(context);
+  const ssize_t got = Retried([&] { return read(descriptor, buffer, capacity); });
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// Runs FindRegistryString over the system.reg of `prefix`.
+RegistryAnswer LookUpInPrefix(const char* prefix, const char* subkey, const char* name, char* value,
+                              std::size_t capacity) {
+  char path[kPathCapacity];
+  std::size_t used = 0;
+  path[0] = '\0';
+  if (!AppendText(path, sizeof path, used, prefix) ||
+      !AppendText(path, sizeof path, used, "/system.reg")) {
+    return RegistryAnswer::kNoKey;
+  }
+  int descriptor = OpenToRead(path);
+  if (descriptor < 0) {
+    return RegistryAnswer::kNoKey;
+  }
+  const RegistryAnswer answer =
+      FindRegistryString(ByteSource{&descriptor, ReadSome}, subkey, name, value, capacity);
+  close(descriptor);
+  return answer;
+}
+
+bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
+  const int descriptor = OpenToRead(path);
+  if (descriptor < 0 || capacity == 0) {
+    if (descriptor >= 0) {
+      close(descriptor);
     }
-    written = static_cast<std::size_t>(next - out);
-    iconv_close(converter);
-  }
-  out[written] = '\0';
-  return written;
-}
-
-// The registry is that of the Wine prefix in which the game is installed.
-bool OpenMachineKey(const char* subkey, RegistryKey& key) {
-  char prefix[kPathCapacity];
-  return FindWinePrefix(prefix, sizeof prefix) && OpenWineMachineKey(prefix, subkey, key);
-}
-
-bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t capacity) {
-  char prefix[kPathCapacity];
-  if (!FindWinePrefix(prefix, sizeof prefix)) {
-    buffer[0] = '\0';
     return false;
   }
-  return QueryWinePathValue(prefix, key, name, buffer, capacity);
+  std::size_t length = 0;
+  int context = descriptor;
+  for (std::size_t got; length + 1 < capacity &&
+                        (got = ReadSome(&context, buffer + length, capacity - 1 - length)) > 0;) {
+    length += got;
+  }
+  buffer[length] = '\0';
+  close(descriptor);
+  return true;
 }
 
-void CloseKey(RegistryKey key) {
-  CloseWineKey(key);
+void ListFolder(void*, const char* path, bool (*take)(void* state, const char* name), void* state) {
+  const int descriptor =
+      Retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
+  if (descriptor < 0) {
+    return;
+  }
+  DIR* folder = fdopendir(descriptor);
+  if (folder == nullptr) {
+    close(descriptor);
+    return;
+  }
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+        !take(state, entry->d_name)) {
+      break;
+    }
+  }
+  closedir(folder);
 }
+
+bool SameFolder(void*, const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  return stat(a, &first) == 0 && S_ISDIR(first.st_mode) && stat(b, &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool HasKey(void* context, const char* prefix) {
+  char ignored[1];
+  return LookUpInPrefix(prefix, static_cast<const char*>(context), nullptr, ignored,
+                        sizeof ignored) != RegistryAnswer::kNoKey;
+}
+
+// The prefix found by OpenMachineKey and the key it holds.
+char keyPrefix[kPathCapacity];
+char keyName[kPathCapacity];
+
+}  // namespace
+
+bool OpenMachineKey(const char* subkey, RegistryKey& key) {
+  key.handle = 0;
+  std::size_t used = 0;
+  keyName[0] = '\0';
+  if (!AppendText(keyName, sizeof keyName, used, subkey)) {
+    return false;
+  }
+  const PrefixSearchCalls calls = {keyName, ReadStart, ListFolder, SameFolder, HasKey};
+  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, keyPrefix,
+                           sizeof keyPrefix);
+}
+
+bool QueryPathValue(RegistryKey, const char* name, char* buffer, std::size_t capacity) {
+  char windowsPath[kPathCapacity];
+  if (capacity == 0) {
+    return false;
+  }
+  buffer[0] = '\0';
+  return LookUpInPrefix(keyPrefix, keyName, name, windowsPath, sizeof windowsPath) ==
+             RegistryAnswer::kString &&
+         WindowsPathInPrefix(keyPrefix, windowsPath, buffer, capacity);
+}
+
+void CloseKey(RegistryKey) {}
 
 UserInterface& SystemUserInterface() {
-  static TerminalUserInterface terminal(stdin, stderr);
+  static TerminalUserInterface terminal(
+      stdin, stderr,
+      LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
   return terminal;
 }
 

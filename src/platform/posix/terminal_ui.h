@@ -2,26 +2,32 @@
 //
 // Each prompt shows the dialog's title and either its proposal (the name it
 // starts with) or its folder, then reads one line:
-// - a non-empty line is a file name, relative ones taken relative to the
-//   dialog's folder (the working folder when it has none); the name handed
-//   back is always absolute;
+// - a non-empty line is a file name, understood as paths/typed_name says: a
+//   relative one is taken in the folder the dialog would show (the
+//   proposal's folder when there is a proposal, else the dialog's folder,
+//   else the working folder); the name handed back is always absolute;
 // - an empty line accepts the proposal, or cancels when there is none;
-// - the end of the input cancels.
+// - the end of the input cancels;
+// - a line of more than 4095 bytes, or one holding a NUL byte, is refused
+//   and the prompt asks again.
 // The open prompt accepts only an existing file.  The save prompt asks
 // before it accepts an existing file's name: "y" or "yes" replaces it,
-// anything else asks for a name again.  Everything is written to `out` (the
-// standard error stream), in UTF-8, so that standard output stays clean.
+// anything else brings the prompt back.  A question of the run reads the
+// same way.  Everything is written to `out` (the standard error stream), in
+// UTF-8 and in the user's language, so that standard output stays clean.
 #pragma once
 
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/posix/terminal_texts.h"
 
 namespace zorep::platform {
 
 class TerminalUserInterface final : public UserInterface {
  public:
-  TerminalUserInterface(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+  TerminalUserInterface(std::FILE* in, std::FILE* out, Language language)
+      : in_(in), out_(out), language_(language), words_(WordsOf(language)) {}
 
   bool ChooseInputFile(const DialogRecord& record) override;
   bool ChooseOutputFile(const DialogRecord& record) override;
@@ -29,15 +35,18 @@ class TerminalUserInterface final : public UserInterface {
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
  private:
-  enum class Answer { kLine, kEmpty, kTooLong, kEnd };
+  enum class Answer { kLine, kEmpty, kTooLong, kHasNul, kEnd };
 
   bool Choose(const DialogRecord& record, bool forSaving);
   Answer ReadAnswer(char* line, std::size_t capacity);
   bool AnswerYes();
-  void PrintCp932(const char* text);
+  // Shows a text of the run, line by line; the last line ends with `end`.
+  void PrintRunText(const char* text, const char* end);
 
   std::FILE* in_;
   std::FILE* out_;
+  Language language_;
+  const TerminalWords& words_;
 };
 
 }  // namespace zorep::platform

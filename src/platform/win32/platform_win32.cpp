@@ -528,22 +528,6 @@ bool NarrowToName(const char* text, char* name, std::size_t capacity) {
   return WideToUtf8(wide, name, capacity);
 }
 
-std::size_t Cp932ToUtf8(const char* text, std::size_t length, char* out, std::size_t capacity) {
-  if (capacity == 0) {
-    return 0;
-  }
-  static wchar_t wide[2 * kPathCapacity];
-  const std::size_t units = Cp932ToWide(text, length, wide, std::size(wide));
-  int written = units == 0 ? 0
-                           : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), out,
-                                                 static_cast<int>(capacity - 1), nullptr, nullptr);
-  if (written < 0) {
-    written = 0;
-  }
-  out[written] = '\0';
-  return static_cast<std::size_t>(written);
-}
-
 bool OpenMachineKey(const char* subkey, RegistryKey& key) {
   wchar_t wide[256];
   if (!Utf8ToWide(subkey, wide, 256)) {

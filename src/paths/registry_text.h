@@ -1,0 +1,48 @@
+// HKEY_LOCAL_MACHINE as a Wine prefix keeps it: the text file system.reg.
+//
+// A game installed under Wine records its folder there, as a Windows path.
+// The lookup below finds the key (the 32-bit view first, where a 32-bit
+// installer writes on a 64-bit prefix), decodes Wine's escapes in the string
+// value (UTF-16 code units, delivered as UTF-8), and the Windows path is then
+// turned into a path of this system through the prefix's dosdevices drive
+// links.  Everything here works on bytes handed in; the reads themselves are
+// the platform's.
+#pragma once
+
+#include <cstddef>
+
+namespace zorep {
+
+// Where the bytes of a file come from, in order.
+struct ByteSource {
+  void* context;
+  // Delivers up to `capacity` bytes into `buffer`; 0 at the end of the file
+  // and on any failure.
+  std::size_t (*read)(void* context, char* buffer, std::size_t capacity);
+};
+
+// A system.reg is read no further than this: a fresh prefix's is a few
+// megabytes, and a file without end (a device behind a link) stops here.
+inline constexpr std::size_t kMostRegistryBytes = std::size_t{64} * 1024 * 1024;
+
+enum class RegistryAnswer {
+  kNoKey,    // neither view of the key is in the file
+  kNoValue,  // the key is there, but not the value as a string
+  kString,   // the value's text is in the buffer
+};
+
+// Looks for the key `subkey` of HKEY_LOCAL_MACHINE (as "Software\Maker\X",
+// its 32-bit view first) and in it the string value `name` (REG_SZ or
+// REG_EXPAND_SZ), in any case of ASCII letters.  With `name` null, only
+// whether the key exists (kNoKey or kNoValue).  The value is delivered as UTF-8, terminated, in
+// `value` of `capacity` bytes; one that does not fit is kNoValue, with the
+// buffer empty.
+RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const char* name,
+                                  char* value, std::size_t capacity);
+
+// C:\Games\X becomes <prefix>/dosdevices/c:/Games/X.  False, with the buffer
+// empty, for a path that does not start with a drive letter or does not fit.
+bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
+                         std::size_t capacity);
+
+}  // namespace zorep

@@ -1,0 +1,171 @@
+// The game found in fake home folders, one for each way of installing it
+// under Wine on Linux, through FindDefaultSave and the real file system.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "paths/default_save.h"
+#include "support/test_support.h"
+
+namespace zorep {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A prefix at `prefix` whose drive C: holds the game with its save folder;
+// its system.reg holds the game's key when `withKey`.  Returns the name that
+// FindDefaultSave proposes for it.
+std::string MakePrefix(const fs::path& prefix, bool withKey = true) {
+  fs::create_directories(prefix / "drive_c/Games/Kz/save");
+  fs::create_directories(prefix / "dosdevices");
+  fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
+  test::WriteSystemReg(prefix.string(),
+                       {{withKey ? "Software\\Wow6432Node\\Kelvane\\Setup" : "Software\\Other",
+                         test::StringValueLine("Kz_arc", "C:\\Games\\Kz")}});
+  return (prefix / "dosdevices/c:/Games/Kz/save/Save00.dat").string();
+}
+
+void Write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  test::WriteBytes(file.string(), text);
+}
+
+std::string Vdf(const fs::path& library) {
+  return "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
+         "\"\n\t}\n}\n";
+}
+
+class PrefixSearchInHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"HOME", "WINEPREFIX"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value == nullptr ? nullptr : strdup(value));
+    }
+    setenv("HOME", home_.string().c_str(), 1);
+    unsetenv("WINEPREFIX");
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved_) {
+      if (value != nullptr) {
+        setenv(name, value, 1);
+        std::free(value);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+
+  static std::string Propose() {
+    char name[kPathCapacity] = {};
+    FindDefaultSave(name);
+    return name;
+  }
+
+  test::TempFolder folder_;
+  const fs::path home_ = folder_.path() / "home";
+  const fs::path elsewhere_ = folder_.path() / "elsewhere";
+  std::vector<std::pair<const char*, char*>> saved_;
+};
+
+TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
+  struct Case {
+    const char* what;
+    // Lays out the home folder; returns the proposal expected.
+    std::function<std::string(const fs::path& home, const fs::path& elsewhere)> layout;
+  } const cases[] = {
+      {"plain Wine",
+       [](const fs::path& home, const fs::path&) { return MakePrefix(home / ".wine"); }},
+      {"Proton, the game in the second of two Steam libraries",
+       [](const fs::path& home, const fs::path& elsewhere) {
+         const fs::path steam = home / ".local/share/Steam";
+         MakePrefix(steam / "steamapps/compatdata/400/pfx", false);
+         Write(steam / "steamapps/libraryfolders.vdf", Vdf(elsewhere / "Library"));
+         fs::create_directories(home / ".steam");
+         fs::create_directory_symlink(steam, home / ".steam/steam");
+         MakePrefix(elsewhere / "Library/steamapps/compatdata/123/pfx");
+         return (elsewhere /
+                 "Library/steamapps/compatdata/123/pfx/dosdevices/c:/Games/Kz/save/"
+                 "Save00.dat")
+             .string();
+       }},
+      {"Flatpak Steam",
+       [](const fs::path& home, const fs::path&) {
+         return MakePrefix(home /
+                           ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+                           "compatdata/9/pfx");
+       }},
+      {"Lutris",
+       [](const fs::path& home, const fs::path& elsewhere) {
+         MakePrefix(elsewhere / "Other", false);
+         Write(home / ".config/lutris/games/a.yml",
+               "game:\n  prefix: " + (elsewhere / "Other").string() + "\n");
+         Write(home / ".local/share/lutris/games/kz.yml",
+               "game:\n  exe: x.exe\n  prefix: '" + (elsewhere / "Kz game").string() + "'\n");
+         return MakePrefix(elsewhere / "Kz game");
+       }},
+      {"Bottles",
+       [](const fs::path& home, const fs::path&) {
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+      {"Flatpak Bottles",
+       [](const fs::path& home, const fs::path&) {
+         return MakePrefix(home / ".var/app/com.usebottles.bottles/data/bottles/bottles/Kz");
+       }},
+      {"none",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_directories(home);
+         return std::string();
+       }},
+      {"a FIFO as ~/.wine's system.reg is passed over",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_directories(home / ".wine");
+         EXPECT_EQ(mkfifo((home / ".wine/system.reg").c_str(), 0600), 0);
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+      {"a link to /dev/zero as system.reg is passed over",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_directories(home / ".wine");
+         fs::create_symlink("/dev/zero", home / ".wine/system.reg");
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+      {"a folder as system.reg is passed over",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_directories(home / ".wine/system.reg");
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+      {"a FIFO as libraryfolders.vdf and as a Lutris game file",
+       [](const fs::path& home, const fs::path&) {
+         fs::create_directories(home / ".local/share/Steam/steamapps");
+         EXPECT_EQ(mkfifo((home / ".local/share/Steam/steamapps/libraryfolders.vdf").c_str(), 0600),
+                   0);
+         fs::create_directories(home / ".config/lutris/games");
+         EXPECT_EQ(mkfifo((home / ".config/lutris/games/a.yml").c_str(), 0600), 0);
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home_);
+    fs::remove_all(elsewhere_);
+    const std::string expected = c.layout(home_, elsewhere_);
+    EXPECT_EQ(Propose(), expected);
+  }
+}
+
+TEST_F(PrefixSearchInHome, WinePrefixAloneIsSearchedWhenSet) {
+  MakePrefix(home_ / ".wine");
+  MakePrefix(elsewhere_ / "without", false);
+  setenv("WINEPREFIX", (elsewhere_ / "without").c_str(), 1);
+  EXPECT_EQ(Propose(), "");
+  const std::string with = MakePrefix(elsewhere_ / "with");
+  setenv("WINEPREFIX", (elsewhere_ / "with").c_str(), 1);
+  EXPECT_EQ(Propose(), with);
+}
+
+}  // namespace
+}  // namespace zorep
