@@ -317,6 +317,8 @@ scenario_fifos() {
 # left.  Writing the new report fails; the message names the full disk, the
 # older report stays byte for byte and no temporary file is left.
 SMALL_DISK=$WORK/small-disk
+# Whatever ends the suite, the small disk goes with it (once Wine is gone).
+trap 'cleanup; ! mountpoint -q "$SMALL_DISK" || umount "$SMALL_DISK"' EXIT
 mount_small_disk() {
   mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=16k,mode=0777 tmpfs "$SMALL_DISK" 2>/dev/null
 }
