@@ -133,6 +133,10 @@ void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
 
 using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
 
+// Whether PrepareProcess limited the search for libraries to the system's
+// folder (systems without SetDefaultDllDirectories cannot).
+bool librariesLimited = false;
+
 // The common dialogs are loaded when first shown, from the system's folder
 // and after PrepareProcess: loaded with the program, they would bring in
 // libraries of their own (the theme library among them) before anything
@@ -147,7 +151,9 @@ DialogCall CommonDialog(const char* name) {
       return nullptr;
     }
     std::wcscpy(path + length, L"\\comdlg32.dll");
-    library = LoadLibraryExW(path, nullptr, 0);
+    // Without the limit, its libraries are at least looked for in the
+    // system's folder before the program's (the altered search order).
+    library = LoadLibraryExW(path, nullptr, librariesLimited ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr) {
       return nullptr;
     }
@@ -587,9 +593,8 @@ void PrepareProcess() {
   using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
   const auto setDefaultDllDirectories =
       KernelFunction<SetDefaultDllDirectoriesCall>("SetDefaultDllDirectories");
-  if (setDefaultDllDirectories != nullptr) {
-    setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  }
+  librariesLimited = setDefaultDllDirectories != nullptr &&
+                     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
 }
 
 void EndProcess(int status) {
