@@ -13,6 +13,7 @@
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
 #include "platform/win32/dialog_record.h"
+#include "platform/win32/wide_text.h"
 #include "run/run_texts.h"
 #include "support/test_support.h"
 
@@ -87,6 +88,76 @@ TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
 
 TEST(Win32CodePage, TheTestsRunWithCodePage932) {
   ASSERT_EQ(GetACP(), 932u);
+}
+
+// A name goes to the narrow code page exactly or not at all: "¥" has a
+// best-fit form in code page 932, the backslash, which would make it a
+// separator.
+TEST(Win32CodePage, NamesConvertToTheNarrowCodePageExactlyOrNotAtAll) {
+  struct Case {
+    const char* what;
+    std::string name;  // UTF-8
+    bool converts;
+    std::string narrow;  // code page 932
+  } const cases[] = {
+      {"ASCII", "C:\\saves\\Save00.dat", true, "C:\\saves\\Save00.dat"},
+      {"kanji whose second byte is 5C", "C:\\\xE8\xA1\xA8.dat", true, "C:\\\x95\x5C.dat"},
+      {"half-width katakana", "\xEF\xBD\xB1", true, "\xB1"},
+      {"yen sign, best-fit to a backslash", "C:\\\xC2\xA5.dat", false, ""},
+      {"accented letter", "caf\xC3\xA9", false, ""},
+      {"emoji", "\xF0\x9F\x98\x80", false, ""},
+      {"no UTF-8", "caf\xE9", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char narrow[kPathCapacity];
+    std::memset(narrow, 'x', sizeof narrow);
+    EXPECT_EQ(platform::NameToNarrow(c.name.c_str(), narrow, sizeof narrow), c.converts);
+    if (!c.converts)
+      continue;
+    EXPECT_EQ(std::string(narrow), c.narrow);
+    char back[kPathCapacity];
+    ASSERT_TRUE(platform::NarrowToName(narrow, back, sizeof back));
+    EXPECT_EQ(std::string(back), c.name);
+  }
+  // A lead byte without its second byte is no character.
+  char name[kPathCapacity];
+  EXPECT_FALSE(platform::NarrowToName("C:\\\x95", name, sizeof name));
+  // Neither direction cuts a text that does not fit.
+  char small[4];
+  EXPECT_FALSE(platform::NameToNarrow("C:\\x", small, sizeof small));
+  EXPECT_FALSE(platform::NarrowToName("\x95\x5C\x95\x5C", small, sizeof small));
+}
+
+// Paths from 248 characters on take the "\\?\" form of the full path, which
+// the system takes as it is: so "." and ".." are resolved first.
+TEST(Win32LongPaths, TheSystemFormOfAPath) {
+  const std::string folder(250, 'f');
+  const std::wstring wideFolder(250, L'f');
+  struct Case {
+    const char* what;
+    std::string path;
+    std::wstring system;
+  } const cases[] = {
+      {"short", "C:\\a\\b.txt", L"C:\\a\\b.txt"},
+      {"short relative", "b.txt", L"b.txt"},
+      {"long", "C:\\" + folder + "\\b.txt", L"\\\\?\\C:\\" + wideFolder + L"\\b.txt"},
+      {"long with . and ..", "C:\\x\\.\\..\\" + folder + "\\b.txt",
+       L"\\\\?\\C:\\" + wideFolder + L"\\b.txt"},
+      {"long on a share", "\\\\server\\share\\" + folder,
+       L"\\\\?\\UNC\\server\\share\\" + wideFolder},
+      {"already in the long form", "\\\\?\\C:\\" + folder, L"\\\\?\\C:\\" + wideFolder},
+      {"non-ASCII", "C:\\caf\xC3\xA9\\\xF0\x9F\x98\x80", L"C:\\café\\\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static wchar_t system[platform::kWidePathCapacity];
+    ASSERT_TRUE(platform::ToSystemPath(c.path.c_str(), system, platform::kWidePathCapacity));
+    EXPECT_EQ(std::wstring(system), c.system);
+  }
+  static wchar_t system[platform::kWidePathCapacity];
+  EXPECT_FALSE(platform::ToSystemPath("C:\\caf\xE9", system, platform::kWidePathCapacity))
+      << "no UTF-8";
 }
 
 // A zorep.ini written before names were UTF-8, in code page 932: "表" is
