@@ -22,6 +22,7 @@ done
 echo "== windows-i686 (built only)"
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686
+ctest --test-dir build/windows-i686 -R '^zorep_exe$' --output-on-failure
 
 echo "== two builds of zorep.exe, the same bytes"
 scripts/reproducible_exe.sh
