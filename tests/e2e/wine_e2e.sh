@@ -185,6 +185,41 @@ scenario_unicode_remembered() {
   check_files "$UNICODE_OUT" resume.txt résumé.txt zorep.ini || return
 }
 
+# Names that code page 1252 holds and 932 does not: zorep.ini takes the
+# system's code page when both names fit it (1252, byte for byte as before
+# names were UTF-8), the mark and UTF-8 otherwise (932); either way the next
+# run proposes both names again.
+scenario_code_page_names() {
+  local dir=$SCENARIOS/café log=$LOGS/code-page-names.log save_win report_win expected
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  save_win=$(winpath "$dir/sample.dat")
+  report_win=$(winpath "$dir/résumé.txt")
+  if [ "${LANG%%.*}" = en_US ]; then
+    expected=$(printf '%s\r\n%s\r\n' "$save_win" "$report_win" | iconv -f UTF-8 -t CP1252 | hex_of)
+  else
+    expected=$(printf '\xEF\xBB\xBF%s\r\n%s\r\n' "$save_win" "$report_win" | hex_of)
+  fi
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$save_win"
+  save_as "résumé.txt" || return
+  check_ended "after the save dialog" || return
+  check_report "$dir/résumé.txt" "$REFERENCE" || return
+  [ "$(hex_of <"$dir/zorep.ini")" = "$expected" ] ||
+    fail "zorep.ini under $LANG holds $(hex_of <"$dir/zorep.ini"), expected $expected" || return
+  cp "$dir/zorep.ini" "$FIXTURES/zorep-code-page.ini"
+
+  rm "$dir/résumé.txt"
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" ""
+  save_as "" || fail "the open dialog had no remembered name" || return
+  check_ended "after the save dialog: it had no remembered name" || return
+  check_report "$dir/résumé.txt" "$REFERENCE" || return
+  check_same "$FIXTURES/zorep-code-page.ini" "$dir/zorep.ini" || fail "zorep.ini changed" || return
+  check_files "$dir" résumé.txt sample.dat zorep.ini || return
+}
+
 # A uxtheme.dll planted beside zorep.exe, with Wine told to prefer a native
 # one: a program that loads it the usual way runs it (the control), zorep.exe
 # shows its dialog without ever loading it.
@@ -378,6 +413,7 @@ scenario cancel scenario_cancel
 scenario remembered scenario_remembered
 scenario unicode-names scenario_unicode_names
 scenario unicode-remembered scenario_unicode_remembered
+scenario code-page-names scenario_code_page_names
 scenario planted-library scenario_planted_library
 scenario held-report scenario_held_report
 scenario links scenario_links
