@@ -134,7 +134,11 @@ answer_box() {
 # Waits for the save dialog of a running zorep.exe, then types NAME into it;
 # the dialog's window is then in SAVE.
 save_as() {
-  SAVE=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW") || fail "the save dialog did not appear" || return
+  if ! SAVE=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW"); then
+    import -window root "$SHOTS/${FUNCNAME[1]}-no-save-dialog.png" 2>/dev/null
+    fail "the save dialog did not appear (the screen: $SHOTS/${FUNCNAME[1]}-no-save-dialog.png)"
+    return
+  fi
   wait_no_window "$OPEN_TITLE" 5 || fail "the open dialog stayed open beside the save dialog" || return
   sleep 0.5
   enter_name "$SAVE" "$1"
@@ -190,7 +194,7 @@ scenario_unicode_remembered() {
 # names were UTF-8), the mark and UTF-8 otherwise (932); either way the next
 # run proposes both names again.
 scenario_code_page_names() {
-  local dir=$SCENARIOS/café log=$LOGS/code-page-names.log save_win report_win expected
+  local dir=$SCENARIOS/code-page/café log=$LOGS/code-page-names.log save_win report_win expected
   mkdir -p "$dir"
   cp "$SAMPLE" "$dir/sample.dat"
   save_win=$(winpath "$dir/sample.dat")

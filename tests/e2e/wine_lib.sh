@@ -268,6 +268,27 @@ click_cancel() {
   click_at "$wid" "$CANCEL_X" $(($(window_height "$wid") - CANCEL_FROM_BOTTOM))
 }
 
+# Types TEXT into the focused window.  xdotool types a character that the
+# keyboard map lacks by binding it to a spare key for the moment; Wine must
+# see the new map before the key arrives, so such characters go one at a
+# time, with pauses around them, and runs of ASCII at full speed.
+type_text() {
+  local text=$1 run= char i
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    if [[ $char == [[:ascii:]] ]]; then
+      run+=$char
+      continue
+    fi
+    [ -z "$run" ] || xdotool type --delay 25 -- "$run"
+    run=
+    sleep 0.2
+    xdotool type --delay 150 -- "$char"
+    sleep 0.2
+  done
+  [ -z "$run" ] || xdotool type --delay 25 -- "$run"
+}
+
 # Clicks into the dialog's file name field, then types TEXT (may be empty)
 # and presses Return.
 enter_name() {
@@ -275,7 +296,7 @@ enter_name() {
   click_at "$wid" "$NAME_FIELD_X" $(($(window_height "$wid") - NAME_FIELD_FROM_BOTTOM))
   sleep 0.3
   if [ -n "$text" ]; then
-    xdotool type --delay 25 -- "$text"
+    type_text "$text"
     sleep 0.3
   fi
   xdotool key Return
