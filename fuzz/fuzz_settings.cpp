@@ -1,8 +1,10 @@
 // Any bytes as the content of the settings file.  Afterwards each name must
 // be empty (every byte zero) or a terminated text without CR that fits its
 // 4,096-byte buffer; and each must be exactly what the file's rules give,
-// worked out here on their own: line 1 runs to the first CR, one byte after
-// that CR is taken as its LF, line 2 runs to the next CR; a line is kept
+// worked out here on their own: a leading UTF-8 byte-order mark is skipped
+// (names are the file system's bytes here, in either form), line 1 runs to
+// the first CR, one byte after that CR is taken as its LF, line 2 runs to
+// the next CR; a line is kept
 // when it ended in a CR, has at most 4,095 bytes, and the folder before its
 // last '/' exists (the root folder for a name whose only '/' leads it).
 #include <sys/stat.h>
@@ -56,7 +58,13 @@ void Expect(const std::uint8_t* data, const Line& line, char* expected) {
   if (!line.ended || line.length > kCapacity - 1) {
     return;
   }
-  std::memcpy(expected, data + line.begin, line.length);
+  // The name ends at a NUL; nothing of the line after it is kept.
+  const void* nul = std::memchr(data + line.begin, '\0', line.length);
+  const std::size_t length =
+      nul == nullptr
+          ? line.length
+          : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (data + line.begin));
+  std::memcpy(expected, data + line.begin, length);
   if (!FolderExists(expected)) {
     std::memset(expected, 0, kCapacity);
   }
@@ -91,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(output, 0, sizeof output);
   zorep::LoadRememberedPaths(settingsPath.c_str(), input, output);
 
-  const Line first = FindLine(data, size, 0);
+  const bool marked = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+  const Line first = FindLine(data, size, marked ? 3 : 0);
   Line second;
   if (first.ended) {
     const std::size_t next = first.begin + first.length + 2;  // past the CR and one more byte

@@ -35,6 +35,7 @@ add_group() {
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
+      need g++-mingw-w64-i686 i686-w64-mingw32-g++-posix
       need googletest /usr/src/googletest/CMakeLists.txt
       need wine wine
       need wine64 /usr/lib/wine/wine64
@@ -105,10 +106,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
 
-# Wine takes its code page from the locale: zorep's texts need 932.
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|screenshots|all' &&
-   ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen >/dev/null
+# Wine takes its code page from the locale: the desktop suite runs under
+# ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252).
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|screenshots|all'; then
+  generate=0
+  for locale in ja_JP en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$"; then
+      $sudo sed -i "s/^# *\($locale.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen || echo "$locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+      generate=1
+    fi
+  done
+  [ $generate = 0 ] || $sudo locale-gen >/dev/null
 fi

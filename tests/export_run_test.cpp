@@ -133,6 +133,19 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   EXPECT_TRUE(NewFiles().empty());
 }
 
+// A name chosen in the open dialog that the buffer cannot hold is refused
+// with its cause, never cut to another name.
+TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
+  ScriptedUser user({folder_.Child(std::string(kPathCapacity, 's')), report_});
+  EXPECT_EQ(Run(user), kNothingRead);
+  EXPECT_EQ(user.dialogs.size(), 1u);
+  ASSERT_EQ(user.messages.size(), 1u);
+  ExpectMessage(user.messages[0],
+                std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause,
+                readable::kOpenTitle, 0x30);
+  EXPECT_TRUE(NewFiles().empty());
+}
+
 TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
   ScriptedUser user({save_, ""});
   EXPECT_EQ(Run(user), kSaveRead);
@@ -219,6 +232,8 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
       {"missing folder", nowhere, readable::kMissingCause},
       {"no room for .txt", noRoom, readable::kNameTooLongCause},
       {"a folder", folder, readable::kNotRegularFileCause},
+      {"chosen name longer than the buffer", folder_.Child(std::string(kPathCapacity, 'r')),
+       readable::kNameTooLongCause},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "paths/remembered_paths.h"
@@ -137,6 +138,111 @@ TEST_F(RememberedPathsTest, StoreThatCannotCreateChangesNothing) {
   const std::string nowhere = folder_.Child("missing" + Sep() + "zorep.ini");
   StoreRememberedPaths(nowhere.c_str(), save_.c_str(), report_.c_str());
   EXPECT_FALSE(test::Exists(nowhere));
+}
+
+// A stand-in for a narrow code page, so that the rule between it and UTF-8
+// is tried on every system: Latin-1, without the bytes 0x80 to 0x9F.  "café"
+// has a form in it, "セーブ" has none.
+bool Latin1FromName(const char* name, char* text, std::size_t capacity) {
+  std::size_t length = 0;
+  for (const unsigned char* in = reinterpret_cast<const unsigned char*>(name); *in != 0; ++in) {
+    unsigned code = *in;
+    if (code >= 0x80) {
+      if ((code & 0xE0) != 0xC0 || (in[1] & 0xC0) != 0x80)
+        return false;
+      code = ((code & 0x1F) << 6) | (*++in & 0x3F);
+      if (code < 0xA0 || code > 0xFF)
+        return false;
+    }
+    if (length + 2 > capacity)
+      return false;
+    text[length++] = static_cast<char>(code);
+  }
+  text[length] = '\0';
+  return true;
+}
+
+bool Latin1ToName(const char* text, char* name, std::size_t capacity) {
+  std::size_t length = 0;
+  for (const unsigned char* in = reinterpret_cast<const unsigned char*>(text); *in != 0; ++in) {
+    if (*in >= 0x80 && *in < 0xA0)
+      return false;
+    if (length + 3 > capacity)
+      return false;
+    if (*in < 0x80) {
+      name[length++] = static_cast<char>(*in);
+    } else {
+      name[length++] = static_cast<char>(0xC0 | (*in >> 6));
+      name[length++] = static_cast<char>(0x80 | (*in & 0x3F));
+    }
+  }
+  name[length] = '\0';
+  return true;
+}
+
+const NameCoding kLatin1 = {Latin1FromName, Latin1ToName};
+
+std::filesystem::path Utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+// Names that fit the narrow code page are stored in it, byte for byte as
+// before names were UTF-8; any other pair as the byte-order mark and UTF-8.
+// Each file loads back as the names stored.
+TEST_F(RememberedPathsTest, NamesOutsideTheNarrowCodePageTakeUtf8) {
+  std::filesystem::create_directory(Utf8Path(folder_.Child("café")));
+  std::filesystem::create_directory(Utf8Path(folder_.Child("セーブ")));
+  const std::string latin = folder_.Child("caf\xE9" + Sep() + "r\xE9sum\xE9.txt");
+  const std::string cafe = folder_.Child("café" + Sep() + "résumé.txt");
+  const std::string kana = folder_.Child("セーブ" + Sep() + "😀.dat");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::string stored;
+  } const cases[] = {
+      {"ASCII names", save_, report_, save_ + "\r\n" + report_ + "\r\n"},
+      {"names of the code page", save_, cafe, save_ + "\r\n" + latin + "\r\n"},
+      {"one name outside it", kana, cafe, "\xEF\xBB\xBF" + kana + "\r\n" + cafe + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreRememberedPaths(settings_.c_str(), c.input.c_str(), c.output.c_str(), kLatin1);
+    EXPECT_EQ(test::ReadBytes(settings_), c.stored);
+    char input[kPathCapacity] = {};
+    char output[kPathCapacity] = {};
+    LoadRememberedPaths(settings_.c_str(), input, output, kLatin1);
+    EXPECT_EQ(std::string(input), c.input);
+    EXPECT_EQ(std::string(output), c.output);
+  }
+}
+
+TEST_F(RememberedPathsTest, LoadTableOfTheTwoForms) {
+  std::filesystem::create_directory(Utf8Path(folder_.Child("café")));
+  const std::string cafe = folder_.Child("café" + Sep() + "x.txt");
+  const std::string latin = folder_.Child("caf\xE9" + Sep() + "x.txt");
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string input;
+    std::string output;
+  } const cases[] = {
+      {"narrow names, converted", latin + "\r\n" + latin + "\r\n", cafe, cafe},
+      {"a line that does not convert", folder_.Child("\x81") + "\r\n" + latin + "\r\n", "", cafe},
+      {"UTF-8 after the mark", "\xEF\xBB\xBF" + cafe + "\r\n" + save_ + "\r\n", cafe, save_},
+      {"the mark alone", "\xEF\xBB\xBF", "", ""},
+      {"the mark's first bytes only", "\xEF\xBB", "", ""},
+      {"a mark further on is a name's", save_ + "\r\n\xEF\xBB\xBF" + report_ + "\r\n", save_, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(settings_, c.content);
+    char input[kPathCapacity] = {};
+    char output[kPathCapacity] = {};
+    LoadRememberedPaths(settings_.c_str(), input, output, kLatin1);
+    EXPECT_EQ(std::string(input), c.input);
+    EXPECT_EQ(std::string(output), c.output);
+  }
 }
 
 TEST_F(RememberedPathsTest, PathExistsForFilesAndFolders) {

@@ -1,5 +1,6 @@
-// What only the Win32 layer does: the dialog record, double-byte names in
-// code page 932 and the registry's 32-bit view.
+// What only the Win32 layer does: the dialog record and its texts in UTF-16,
+// zorep.ini files in code page 932, long paths, the limited search for
+// libraries and the registry's 32-bit view.
 #include <windows.h>
 // commdlg.h needs the types of windows.h first.
 #include <commdlg.h>
@@ -12,6 +13,8 @@
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
 #include "platform/win32/dialog_record.h"
+#include "platform/win32/wide_text.h"
+#include "run/run_texts.h"
 #include "support/test_support.h"
 
 namespace zorep {
@@ -21,22 +24,24 @@ TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   char name[kPathCapacity] = "C:\\saves\\Save00.dat";
   const platform::DialogRecord record = {"Filter\0*.f\0", 1,       name,  kPathCapacity,
                                          "C:\\start",     "Title", 0x1004};
-  OPENFILENAMEA dialog;
+  static platform::WideDialogTexts texts;
+  ASSERT_TRUE(platform::ConvertDialogTexts(record, texts));
+  OPENFILENAMEW dialog;
   std::memset(&dialog, 0xCC, sizeof dialog);
-  platform::FillOpenFileName(record, dialog);
-  EXPECT_EQ(dialog.lStructSize, OPENFILENAME_SIZE_VERSION_400A);
+  platform::FillOpenFileName(record, texts, dialog);
+  EXPECT_EQ(dialog.lStructSize, OPENFILENAME_SIZE_VERSION_400W);
   EXPECT_LT(dialog.lStructSize, sizeof dialog);
   EXPECT_EQ(dialog.hwndOwner, nullptr);
-  EXPECT_EQ(dialog.lpstrFilter, record.filter);
+  EXPECT_EQ(std::memcmp(dialog.lpstrFilter, L"Filter\0*.f\0", 12 * sizeof(wchar_t)), 0);
   EXPECT_EQ(dialog.nFilterIndex, 1u);
-  EXPECT_EQ(dialog.lpstrFile, name);
+  EXPECT_STREQ(dialog.lpstrFile, L"C:\\saves\\Save00.dat");
   EXPECT_EQ(dialog.nMaxFile, 4096u);
-  EXPECT_EQ(dialog.lpstrInitialDir, record.initialFolder);
-  EXPECT_EQ(dialog.lpstrTitle, record.title);
+  EXPECT_STREQ(dialog.lpstrInitialDir, L"C:\\start");
+  EXPECT_STREQ(dialog.lpstrTitle, L"Title");
   EXPECT_EQ(dialog.Flags, 0x1004u);
   EXPECT_EQ(dialog.lpstrDefExt, nullptr);
 
-  OPENFILENAMEA rest = dialog;
+  OPENFILENAMEW rest = dialog;
   rest.lStructSize = 0;
   rest.lpstrFilter = nullptr;
   rest.nFilterIndex = 0;
@@ -45,37 +50,227 @@ TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   rest.lpstrInitialDir = nullptr;
   rest.lpstrTitle = nullptr;
   rest.Flags = 0;
-  OPENFILENAMEA zero;
+  OPENFILENAMEW zero;
   std::memset(&zero, 0, sizeof zero);
   EXPECT_EQ(std::memcmp(&rest, &zero, sizeof zero), 0) << "every other field is zero";
 }
 
-TEST(Win32CodePage, TheTestsRunWithCodePage932) {
-  ASSERT_EQ(GetACP(), 932u);
-  EXPECT_TRUE(platform::IsLeadByte(0x95));
-  EXPECT_TRUE(platform::IsLeadByte(0x81));
-  EXPECT_FALSE(platform::IsLeadByte(0x5C));
-  EXPECT_FALSE(platform::IsLeadByte('A'));
+// The fixed texts are code page 932 whatever the system's code page; names
+// are UTF-8 both ways, exactly.
+TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
+  char name[kPathCapacity] =
+      "C:\\caf\xC3\xA9\\\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\\\xF0\x9F\x98\x80.dat";
+  const platform::DialogRecord record = {kOpenFilter, 0, name, kPathCapacity, "", kOpenTitle, 0};
+  static platform::WideDialogTexts texts;
+  ASSERT_TRUE(platform::ConvertDialogTexts(record, texts));
+  EXPECT_STREQ(texts.title, L"ザンテロス データ出力プログラム - 入力ファイル選択");
+  EXPECT_STREQ(texts.filter, L"ザンテロス セーブデータ (*.dat)");
+  EXPECT_STREQ(texts.filter + std::wcslen(texts.filter) + 1, L"*.dat");
+  EXPECT_STREQ(texts.file, L"C:\\café\\セーブ\\\U0001F600.dat");
+  EXPECT_STREQ(texts.initialFolder, L"");
+
+  // The dialog's choice comes back as UTF-8, or not at all when it does not fit.
+  std::wcscpy(texts.file, L"C:\\résumé.txt");
+  platform::ReturnChosenName(texts, record);
+  EXPECT_STREQ(name, "C:\\r\xC3\xA9sum\xC3\xA9.txt");
+  std::wmemset(texts.file, L'\x30BB', 1400);  // 1,400 characters of 3 bytes each
+  texts.file[1400] = L'\0';
+  platform::ReturnChosenName(texts, record);
+  EXPECT_EQ(std::memcmp(name, std::string(kPathCapacity, '\0').data(), kPathCapacity), 0);
+
+  // A proposal that is no UTF-8 starts the dialog without a name.
+  char broken[kPathCapacity] = "C:\\\xE9.dat";
+  const platform::DialogRecord brokenRecord = {kOpenFilter, 0,          broken, kPathCapacity,
+                                               "",          kOpenTitle, 0};
+  ASSERT_TRUE(platform::ConvertDialogTexts(brokenRecord, texts));
+  EXPECT_STREQ(texts.file, L"");
 }
 
-// "表" is 95 5C in code page 932: its second byte has the backslash's value.
-TEST(Win32RememberedPaths, ADoubleByteCharacterEndingIn5CIsNoSeparator) {
+TEST(Win32CodePage, TheTestsRunWithCodePage932) {
+  ASSERT_EQ(GetACP(), 932u);
+}
+
+// A name goes to the narrow code page exactly or not at all: "¥" has a
+// best-fit form in code page 932, the backslash, which would make it a
+// separator.
+TEST(Win32CodePage, NamesConvertToTheNarrowCodePageExactlyOrNotAtAll) {
+  struct Case {
+    const char* what;
+    std::string name;  // UTF-8
+    bool converts;
+    std::string narrow;  // code page 932
+  } const cases[] = {
+      {"ASCII", "C:\\saves\\Save00.dat", true, "C:\\saves\\Save00.dat"},
+      {"kanji whose second byte is 5C", "C:\\\xE8\xA1\xA8.dat", true, "C:\\\x95\x5C.dat"},
+      {"half-width katakana", "\xEF\xBD\xB1", true, "\xB1"},
+      {"yen sign, best-fit to a backslash", "C:\\\xC2\xA5.dat", false, ""},
+      {"accented letter", "caf\xC3\xA9", false, ""},
+      {"emoji", "\xF0\x9F\x98\x80", false, ""},
+      {"no UTF-8", "caf\xE9", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char narrow[kPathCapacity];
+    std::memset(narrow, 'x', sizeof narrow);
+    EXPECT_EQ(platform::NameToNarrow(c.name.c_str(), narrow, sizeof narrow), c.converts);
+    if (!c.converts)
+      continue;
+    EXPECT_EQ(std::string(narrow), c.narrow);
+    char back[kPathCapacity];
+    ASSERT_TRUE(platform::NarrowToName(narrow, back, sizeof back));
+    EXPECT_EQ(std::string(back), c.name);
+  }
+  // A lead byte without its second byte is no character.
+  char name[kPathCapacity];
+  EXPECT_FALSE(platform::NarrowToName("C:\\\x95", name, sizeof name));
+  // Neither direction cuts a text that does not fit.
+  char small[4];
+  EXPECT_FALSE(platform::NameToNarrow("C:\\x", small, sizeof small));
+  EXPECT_FALSE(platform::NarrowToName("\x95\x5C\x95\x5C", small, sizeof small));
+}
+
+// Paths from 248 characters on take the "\\?\" form of the full path, which
+// the system takes as it is: so "." and ".." are resolved first.
+TEST(Win32LongPaths, TheSystemFormOfAPath) {
+  const std::string folder(250, 'f');
+  const std::wstring wideFolder(250, L'f');
+  struct Case {
+    const char* what;
+    std::string path;
+    std::wstring system;
+  } const cases[] = {
+      {"short", "C:\\a\\b.txt", L"C:\\a\\b.txt"},
+      {"short relative", "b.txt", L"b.txt"},
+      {"long", "C:\\" + folder + "\\b.txt", L"\\\\?\\C:\\" + wideFolder + L"\\b.txt"},
+      {"long with . and ..", "C:\\x\\.\\..\\" + folder + "\\b.txt",
+       L"\\\\?\\C:\\" + wideFolder + L"\\b.txt"},
+      {"long on a share", "\\\\server\\share\\" + folder,
+       L"\\\\?\\UNC\\server\\share\\" + wideFolder},
+      {"already in the long form", "\\\\?\\C:\\" + folder, L"\\\\?\\C:\\" + wideFolder},
+      {"non-ASCII", "C:\\caf\xC3\xA9\\\xF0\x9F\x98\x80", L"C:\\café\\\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static wchar_t system[platform::kWidePathCapacity];
+    ASSERT_TRUE(platform::ToSystemPath(c.path.c_str(), system, platform::kWidePathCapacity));
+    EXPECT_EQ(std::wstring(system), c.system);
+  }
+  static wchar_t system[platform::kWidePathCapacity];
+  EXPECT_FALSE(platform::ToSystemPath("C:\\caf\xE9", system, platform::kWidePathCapacity))
+      << "no UTF-8";
+}
+
+// A zorep.ini written before names were UTF-8, in code page 932: "表" is
+// 95 5C, its second byte the backslash's value.  It loads as the same names,
+// and a store of names that fit the code page writes the same bytes again.
+TEST(Win32RememberedPaths, AFileInCodePage932LoadsAndIsStoredUnchanged) {
   test::TempFolder folder;
   const std::string base = folder.path().string();
-  const std::string inFolder = base + "\\\x95\x5C\x8E\xA6";  // 表示
-  ASSERT_TRUE(CreateDirectoryA(inFolder.c_str(), nullptr));
-  const std::string plain = base + "\\plain";
-  ASSERT_TRUE(CreateDirectoryA(plain.c_str(), nullptr));
-  const std::string input = inFolder + "\\\x95\x5C.dat";  // 表示\表.dat
-  const std::string output = plain + "\\\x95\x5C";        // plain\表
+  ASSERT_TRUE(CreateDirectoryW((folder.path() / L"表示").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((folder.path() / L"plain").c_str(), nullptr));
+  const std::string input = base + "\\\x95\x5C\x8E\xA6\\\x95\x5C.dat";  // 表示\表.dat
+  const std::string output = base + "\\plain\\\x95\x5C";                // plain\表
   const std::string settings = base + "\\zorep.ini";
-  test::WriteBytes(settings, input + "\r\n" + output + "\r\n");
+  const std::string content = input + "\r\n" + output + "\r\n";
+  test::WriteBytes(settings, content);
 
   char inputName[kPathCapacity] = {};
   char outputName[kPathCapacity] = {};
   LoadRememberedPaths(settings.c_str(), inputName, outputName);
-  EXPECT_EQ(std::string(inputName), input);
-  EXPECT_EQ(std::string(outputName), output);
+  EXPECT_EQ(std::string(inputName), base + "\\\xE8\xA1\xA8\xE7\xA4\xBA\\\xE8\xA1\xA8.dat");
+  EXPECT_EQ(std::string(outputName), base + "\\plain\\\xE8\xA1\xA8");
+
+  test::WriteBytes(settings, "");
+  StoreRememberedPaths(settings.c_str(), inputName, outputName);
+  EXPECT_EQ(test::ReadBytes(settings), content);
+
+  // "é" has no form in code page 932: both names go as UTF-8 after the mark.
+  const std::string cafe = base + "\\plain\\caf\xC3\xA9.txt";
+  StoreRememberedPaths(settings.c_str(), inputName, cafe.c_str());
+  EXPECT_EQ(test::ReadBytes(settings),
+            "\xEF\xBB\xBF" + std::string(inputName) + "\r\n" + cafe + "\r\n");
+}
+
+// The longest path that the system under the tests can hold: the buffer's
+// limit on Windows.  Wine names a file of drive Z: on its host as the
+// prefix's folder, "/dosdevices/z:" and the rest of the path, which must fit
+// in the host's 4,096 bytes, so there the prefix takes its share.
+std::size_t LongestPath() {
+  wchar_t prefix[kPathCapacity];
+  const DWORD length = GetEnvironmentVariableW(L"WINEPREFIX", prefix, kPathCapacity);
+  const std::size_t host = length == 0 || length >= kPathCapacity ? 0 : length + 16;
+  return kPathCapacity - 1 - host;
+}
+
+// A path at that limit, far beyond the 260 characters of the old calls,
+// goes through every file call.
+TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
+  const std::size_t longest = LongestPath();
+  ASSERT_GT(longest, 3500u);
+  const std::wstring root = GetFileAttributesW(L"Z:\\tmp") != INVALID_FILE_ATTRIBUTES
+                                ? L"Z:\\tmp"
+                                : test::TempFolder().path().parent_path().wstring();
+  const std::wstring top = root + L"\\zorep-long-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                           std::to_wstring(GetTickCount64());
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + top).c_str(), nullptr));
+  std::wstring folder = top;
+  const std::wstring leaf = L"\\report-of-a-long-name.txt";
+  while (folder.size() + 201 + leaf.size() < longest) {
+    folder += L"\\" + std::wstring(200, L'd');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+  }
+  const std::size_t fill = longest - folder.size() - leaf.size();
+  folder += L"\\" + std::wstring(fill - 1, L'e');
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+  const std::wstring wide = folder + leaf;
+  const std::string path(wide.begin(), wide.end());  // all ASCII
+  ASSERT_EQ(path.size(), longest);
+
+  platform::Replacement replacement;
+  ASSERT_TRUE(
+      platform::BeginReplacement(path.c_str(), platform::LinkUse::kReplaceTarget, replacement));
+  EXPECT_EQ(platform::WriteBytes(replacement.file, "long", 4), 4u);
+  ASSERT_TRUE(platform::CommitReplacement(replacement));
+  EXPECT_TRUE(platform::HasAttributes(path.c_str()));
+  EXPECT_TRUE(PathExists(std::string(folder.begin(), folder.end()).c_str()));
+  const platform::File file = platform::OpenForReading(path.c_str());
+  ASSERT_TRUE(platform::IsOpen(file));
+  char bytes[8] = {};
+  EXPECT_EQ(platform::ReadBytes(file, bytes, sizeof bytes), 4u);
+  platform::CloseFile(file);
+  EXPECT_STREQ(bytes, "long");
+  EXPECT_TRUE(platform::RemoveFile(path.c_str()));
+  EXPECT_FALSE(platform::HasAttributes(path.c_str()));
+
+  // A name that does not fit the buffer is refused as too long, not cut.
+  const std::string longer = path + std::string(kPathCapacity - longest, 'x');
+  EXPECT_FALSE(
+      platform::BeginReplacement(longer.c_str(), platform::LinkUse::kReplaceTarget, replacement));
+  EXPECT_EQ(platform::LastFileError(), platform::FileError::kNameTooLong);
+
+  while (folder.size() > top.size()) {
+    RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+    folder.resize(folder.rfind(L'\\'));
+  }
+  RemoveDirectoryW((L"\\\\?\\" + top).c_str());
+}
+
+// Once the process is prepared, a library is looked for in the system's
+// folder alone: the probe library beside the test program, which loads
+// from there when asked to, is no longer found by its name.
+TEST(Win32Libraries, TheProgramsFolderIsNotSearchedOncePrepared) {
+  const HMODULE beside =
+      LoadLibraryExW(L"zorep_probe.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  ASSERT_NE(beside, nullptr) << "the probe library must lie beside the test program";
+  FreeLibrary(beside);
+  platform::PrepareProcess();
+  SetLastError(0xDEADBEEF);
+  EXPECT_EQ(LoadLibraryW(L"zorep_probe.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  const HMODULE system = LoadLibraryW(L"version.dll");
+  EXPECT_NE(system, nullptr) << "the system's own libraries still load";
+  if (system != nullptr)
+    FreeLibrary(system);
 }
 
 // The game's installer is a 32-bit program; what only the 64-bit view

@@ -16,34 +16,91 @@ enum class LineEnd { kCarriageReturn, kFileEnd, kTooLong };
 // are skipped.
 constexpr std::size_t kMostBytesRead = 16 * kPathCapacity;
 
-// Reads one line into the empty `name`, one byte per read, up to its first
-// CR, which becomes the terminator.  A line must leave room for that
-// terminator; the rest of a longer line is read and dropped up to its CR.
-// `budget` counts down the bytes that may still be read.
-LineEnd ReadLine(platform::File file, char* name, std::size_t& budget) {
+constexpr std::size_t kMarkLength = sizeof kUtf8Mark - 1;
+
+// The settings file's bytes, one per read, at most kMostBytesRead of them;
+// the first few may have been read ahead to look for the byte-order mark.
+class SettingsReader {
+ public:
+  explicit SettingsReader(platform::File file) : file_(file) {}
+
+  bool Next(char& byte) {
+    if (readAhead_ > 0) {
+      byte = ahead_[kMarkLength - readAhead_--];
+      return true;
+    }
+    if (budget_ == 0 || platform::ReadBytes(file_, &byte, 1) != 1) {
+      return false;
+    }
+    --budget_;
+    return true;
+  }
+
+  // Takes the byte-order mark when the file begins with it; otherwise the
+  // bytes read to find out are read again as the first line's.
+  bool TakeUtf8Mark() {
+    std::size_t count = 0;
+    while (count < kMarkLength && Next(ahead_[count])) {
+      ++count;
+    }
+    if (count == kMarkLength && std::memcmp(ahead_, kUtf8Mark, kMarkLength) == 0) {
+      return true;
+    }
+    std::memmove(ahead_ + kMarkLength - count, ahead_, count);
+    readAhead_ = count;
+    return false;
+  }
+
+ private:
+  platform::File file_;
+  std::size_t budget_ = kMostBytesRead;
+  char ahead_[kMarkLength] = {};
+  std::size_t readAhead_ = 0;
+};
+
+// Reads one line into the empty `line`, up to its first CR, which becomes
+// the terminator.  A line must leave room for that terminator; the rest of
+// a longer line is read and dropped up to its CR.
+LineEnd ReadLine(SettingsReader& reader, char* line) {
   std::size_t position = 0;
   char byte;
   for (;;) {
-    if (budget == 0 || platform::ReadBytes(file, &byte, 1) != 1) {
+    if (!reader.Next(byte)) {
       return LineEnd::kFileEnd;
     }
-    --budget;
     if (byte == '\r') {
-      name[position] = '\0';
+      line[position] = '\0';
       return LineEnd::kCarriageReturn;
     }
     if (position == kPathCapacity - 1) {
       break;
     }
-    name[position++] = byte;
+    line[position++] = byte;
   }
   do {
-    if (budget == 0 || platform::ReadBytes(file, &byte, 1) != 1) {
+    if (!reader.Next(byte)) {
       return LineEnd::kFileEnd;
     }
-    --budget;
   } while (byte != '\r');
   return LineEnd::kTooLong;
+}
+
+// Reads one line as a name into the empty `name`: UTF-8 as it stands, or
+// converted from the narrow code page; a line that does not convert exactly
+// leaves the name empty.  A name ends at a NUL byte of its line, and nothing
+// of the line after that is kept.
+LineEnd ReadName(SettingsReader& reader, bool utf8, const NameCoding& coding, char* name) {
+  char line[kPathCapacity];
+  const LineEnd end = ReadLine(reader, line);
+  if (end != LineEnd::kCarriageReturn) {
+    return end;
+  }
+  if (utf8) {
+    std::memcpy(name, line, std::strlen(line) + 1);
+  } else if (!coding.fromNarrow(line, name, kPathCapacity)) {
+    ClearPath(name);
+  }
+  return end;
 }
 
 // A name that a line can hold: one without CR or LF.
@@ -51,19 +108,12 @@ bool FitsOnALine(const char* name) {
   return std::strpbrk(name, "\r\n") == nullptr;
 }
 
-// The position of the last separator of `name`, or -1.  The second byte of
-// a double-byte character is never taken for one, even where it has the
-// separator's value (as 0x5C does in code page 932).
+// The position of the last separator of `name`, or -1.  Names are UTF-8 or
+// the file system's bytes, in which the separator's byte is never part of
+// another character.
 std::ptrdiff_t LastSeparator(const char* name) {
-  std::ptrdiff_t last = -1;
-  for (std::ptrdiff_t i = 0; name[i] != '\0'; ++i) {
-    if (platform::IsLeadByte(static_cast<unsigned char>(name[i])) && name[i + 1] != '\0') {
-      ++i;
-    } else if (name[i] == platform::kPathSeparator) {
-      last = i;
-    }
-  }
-  return last;
+  const char* const last = std::strrchr(name, platform::kPathSeparator);
+  return last == nullptr ? -1 : last - name;
 }
 
 // Whether the folder that holds `name` exists: the text before its last
@@ -81,25 +131,34 @@ bool FolderOfNameExists(const char* name) {
   return PathExists(folder);
 }
 
+// Appends `text` and CR LF to `content` at `length`.
+void AppendLine(char* content, std::size_t& length, const char* text) {
+  const std::size_t textLength = std::strlen(text);
+  std::memcpy(content + length, text, textLength);
+  length += textLength;
+  content[length++] = '\r';
+  content[length++] = '\n';
+}
+
 }  // namespace
 
 bool PathExists(const char* path) {
   return platform::HasAttributes(path);
 }
 
-void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName) {
+void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName,
+                         const NameCoding& coding) {
   const platform::File file = platform::OpenForReading(settingsPath);
   if (!platform::IsOpen(file)) {
     return;
   }
-  std::size_t budget = kMostBytesRead;
-  const LineEnd first = ReadLine(file, inputName, budget);
+  SettingsReader reader(file);
+  const bool utf8 = reader.TakeUtf8Mark();
+  const LineEnd first = ReadName(reader, utf8, coding, inputName);
   LineEnd second = LineEnd::kFileEnd;
-  if (first != LineEnd::kFileEnd && budget > 0) {
-    char lineFeed;
-    platform::ReadBytes(file, &lineFeed, 1);  // taken as line 1's LF without a look
-    --budget;
-    second = ReadLine(file, outputName, budget);
+  char lineFeed;
+  if (first != LineEnd::kFileEnd && reader.Next(lineFeed)) {  // line 1's LF, taken without a look
+    second = ReadName(reader, utf8, coding, outputName);
   }
   if (first != LineEnd::kCarriageReturn || !FolderOfNameExists(inputName)) {
     ClearPath(inputName);
@@ -110,21 +169,27 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
   platform::CloseFile(file);
 }
 
-void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName) {
+void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName,
+                          const NameCoding& coding) {
   // A name with a line break in it would come back as other names.
   if (!FitsOnALine(inputName) || !FitsOnALine(outputName)) {
     return;
   }
-  // Room for both names at their full lengths, so the file is never cut.
-  char content[2 * kPathCapacity + 4];
+  // Room for the mark and both names at their full lengths, so the file is
+  // never cut.
+  char content[kMarkLength + 2 * kPathCapacity + 4];
   std::size_t length = 0;
-  const char* const names[] = {inputName, outputName};
-  for (const char* name : names) {
-    const std::size_t nameLength = std::strlen(name);
-    std::memcpy(content + length, name, nameLength);
-    length += nameLength;
-    content[length++] = '\r';
-    content[length++] = '\n';
+  char narrowInput[kPathCapacity];
+  char narrowOutput[kPathCapacity];
+  if (coding.toNarrow(inputName, narrowInput, kPathCapacity) &&
+      coding.toNarrow(outputName, narrowOutput, kPathCapacity)) {
+    AppendLine(content, length, narrowInput);  // as every earlier file was
+    AppendLine(content, length, narrowOutput);
+  } else {
+    std::memcpy(content, kUtf8Mark, kMarkLength);
+    length = kMarkLength;
+    AppendLine(content, length, inputName);
+    AppendLine(content, length, outputName);
   }
   // A new file takes the old one's place only when whole; a link planted
   // under the settings file's name is replaced, never written through.

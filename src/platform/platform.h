@@ -104,9 +104,20 @@ void AbandonReplacement(Replacement& replacement);
 bool ReadWorkingFolder(char* buffer, std::size_t capacity);
 // True when the system reports attributes for `path`: files and folders alike.
 bool HasAttributes(const char* path);
-// True when `byte` is the first byte of a double-byte character in the
-// system's narrow code page (always false where the narrow text is UTF-8).
-bool IsLeadByte(unsigned char byte);
+
+// Names inside zorep are UTF-8 on Windows and the file system's own bytes
+// elsewhere.  zorep.ini files written before names were UTF-8 hold them in
+// the system's narrow code page (the ANSI code page of Windows); these two
+// convert between the two forms, exactly or not at all.  Where names are
+// the file system's bytes, both copy the text unchanged.
+//
+// `name` in the narrow code page into `text`; false when a character has no
+// exact equivalent there, or when the result and its terminator do not fit
+// in `capacity` bytes.
+bool NameToNarrow(const char* name, char* text, std::size_t capacity);
+// `text` in the narrow code page as a name into `name`; false when a byte
+// sequence is no character there, or when the result does not fit.
+bool NarrowToName(const char* text, char* name, std::size_t capacity);
 
 // ---------------------------------------------------------------------------
 // The machine-wide registry (HKEY_LOCAL_MACHINE), read only.
@@ -155,10 +166,12 @@ inline constexpr int kIdNo = 7;
 class UserInterface {
  public:
   // The open dialog: true when the user confirmed an existing file, whose
-  // full path is then in record.file.
+  // full path is then in record.file.  A confirmed path that does not fit in
+  // record.maxFile bytes is never cut: record.file is then empty (all zero).
   virtual bool ChooseInputFile(const DialogRecord& record) = 0;
   // The save dialog: true when the user confirmed a name (after agreeing to
-  // replace an existing file), whose full path is then in record.file.
+  // replace an existing file), whose full path is then in record.file, or
+  // which left record.file empty because it does not fit, as above.
   virtual bool ChooseOutputFile(const DialogRecord& record) = 0;
   // A message box; returns the button pressed (kIdOk, kIdYes or kIdNo).
   virtual int ShowMessage(const char* text, const char* caption, unsigned style) = 0;
@@ -173,6 +186,11 @@ class UserInterface {
 // The system's own dialogs: the common dialogs on Windows, prompts on the
 // terminal elsewhere.
 UserInterface& SystemUserInterface();
+
+// Called first thing in the process entry: on Windows, libraries that the
+// system loads on demand are then taken from its own folder only, never from
+// the program's folder or the working folder.
+void PrepareProcess();
 
 // Ends the process with `status`.
 [[noreturn]] void EndProcess(int status);

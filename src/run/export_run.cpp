@@ -101,6 +101,10 @@ void ReadSave(RunState& run, platform::UserInterface& user) {
   if (!user.ChooseInputFile(run.record)) {
     return;
   }
+  if (IsEmptyPath(run.inputName)) {  // chosen, but longer than the buffer
+    ShowFailure(user, kCannotOpenSaveText, kOpenTitle, platform::FileError::kNameTooLong);
+    return;
+  }
   const platform::File file = platform::OpenForReading(run.inputName);
   if (!platform::IsOpen(file)) {
     ShowFailure(user, kCannotOpenSaveText, kOpenTitle, platform::LastFileError());
@@ -127,6 +131,10 @@ bool ChooseReportName(RunState& run, platform::UserInterface& user) {
                   .title = kSaveTitle,
                   .flags = platform::kOfnOverwritePrompt | platform::kOfnHideReadOnly};
     if (!user.ChooseOutputFile(run.record)) {
+      return false;
+    }
+    if (IsEmptyPath(run.outputName)) {  // chosen, but longer than the buffer
+      ShowFailure(user, kCannotCreateText, kSaveTitle, platform::FileError::kNameTooLong);
       return false;
     }
     const std::size_t chosenLength = std::strlen(run.outputName);

@@ -90,6 +90,7 @@ bool AnswerCommandLine(int argc, char** argv, int& status) {
 }  // namespace
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  zorep::platform::PrepareProcess();
 #if !defined(_WIN32)
   int status;
   if (AnswerCommandLine(argc, argv, status)) {

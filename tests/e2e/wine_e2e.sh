@@ -15,6 +15,13 @@ source "$here/wine_lib.sh"
 
 wine_setup "$@"
 
+# The Linux build's report of the sample (a test of the native build checks
+# it): zorep.exe must write the same bytes.
+REFERENCE=$(dirname "$SAMPLE")/sample-report.txt
+[ -f "$REFERENCE" ] || { echo "no reference report at $REFERENCE" >&2; exit 2; }
+# The small programs that some scenarios run beside zorep.exe.
+HELPERS=${ZOREP_E2E_HELPERS:-}
+
 # 1: a whole run: the sample save in, a report name without its extension out.
 scenario_complete() {
   local dir=$SCENARIOS/complete log=$LOGS/complete.log save
@@ -30,7 +37,7 @@ scenario_complete() {
   enter_name "$save" report
   check_ended "after the save dialog" || return
 
-  check_report "$dir/report.txt" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
   check_settings "$dir/zorep.ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
   check_same "$SAMPLE" "$dir/sample.dat" || fail "the save file was changed" || return
   check_files "$dir" report.txt sample.dat zorep.ini || return
@@ -82,7 +89,7 @@ scenario_cancel() {
 
   start_watch "$SAVE_TITLE" "$FIXTURES/save-seen"
   start_at_open_dialog "$dir" "$log" || return
-  click_at "$OPEN" "$CANCEL_X" "$CANCEL_Y"
+  click_cancel "$OPEN"
 
   check_ended "after Cancel" || return
   ended_writing_nothing "$dir" "$before_files" "$SAMPLE" "$dir/sample.dat" || return
@@ -115,8 +122,312 @@ scenario_remembered() {
   check_no_new_files "$dir" "$before_files" report.txt || return
 }
 
-run_scenario complete scenario_complete
-run_scenario not-a-save scenario_not_a_save
-run_scenario cancel scenario_cancel
-run_scenario remembered scenario_remembered
+# Answers the message box WID, titled like a dialog, with KEY (Return
+# takes its default button).
+answer_box() {
+  local wid=$1 key=$2
+  click_at "$wid" 10 10
+  sleep 0.2
+  xdotool key "$key"
+}
+
+# Waits for the save dialog of a running zorep.exe, then types NAME into it;
+# the dialog's window is then in SAVE.
+save_as() {
+  if ! SAVE=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW"); then
+    import -window root "$SHOTS/${FUNCNAME[1]}-no-save-dialog.png" 2>/dev/null
+    fail "the save dialog did not appear (the screen: $SHOTS/${FUNCNAME[1]}-no-save-dialog.png)"
+    return
+  fi
+  wait_no_window "$OPEN_TITLE" 5 || fail "the open dialog stayed open beside the save dialog" || return
+  sleep 0.5
+  enter_name "$SAVE" "$1"
+}
+
+# Names that no single code page holds, typed into both dialogs: a save in
+# folders named with an accent, katakana and an emoji; the report named
+# résumé.txt in a folder that holds resume.txt, which a best-fit name would
+# overwrite.  zorep.ini then holds the byte-order mark and UTF-8.
+UNICODE_SAVE_DIR=$SCENARIOS/café/セーブ/😀
+UNICODE_OUT=$SCENARIOS/unicode-out
+scenario_unicode_names() {
+  local log=$LOGS/unicode-names.log save_win report_win
+  mkdir -p "$UNICODE_SAVE_DIR" "$UNICODE_OUT"
+  cp "$SAMPLE" "$UNICODE_SAVE_DIR/sample.dat"
+  printf 'an older report, not to be touched\r\n' >"$UNICODE_OUT/resume.txt"
+  cp "$UNICODE_OUT/resume.txt" "$FIXTURES/resume.txt"
+  save_win=$(winpath "$UNICODE_SAVE_DIR/sample.dat")
+  report_win=$(winpath "$UNICODE_OUT/résumé.txt")
+
+  start_at_open_dialog "$UNICODE_OUT" "$log" || return
+  enter_name "$OPEN" "$save_win"
+  save_as "résumé.txt" || return
+  check_ended "after the save dialog" || return
+
+  check_report "$UNICODE_OUT/résumé.txt" "$REFERENCE" || return
+  check_same "$FIXTURES/resume.txt" "$UNICODE_OUT/resume.txt" || fail "resume.txt was changed" || return
+  check_same "$SAMPLE" "$UNICODE_SAVE_DIR/sample.dat" || fail "the save file was changed" || return
+  [ "$(hex_of <"$UNICODE_OUT/zorep.ini")" = "$(printf '\xEF\xBB\xBF%s\r\n%s\r\n' "$save_win" "$report_win" | hex_of)" ] ||
+    fail "zorep.ini holds '$(tr '\r\n' '|/' <"$UNICODE_OUT/zorep.ini")', not the mark and both names in UTF-8" || return
+  check_files "$UNICODE_OUT" resume.txt résumé.txt zorep.ini || return
+  cp "$UNICODE_OUT/zorep.ini" "$FIXTURES/zorep-unicode.ini"
+}
+
+# The next run proposes both names: Return alone in each dialog writes the
+# report again under the same names.
+scenario_unicode_remembered() {
+  local log=$LOGS/unicode-remembered.log
+  [ -f "$FIXTURES/zorep-unicode.ini" ] || fail "needs the unicode-names scenario, which failed" || return
+  rm -f "$UNICODE_OUT/résumé.txt"
+  start_at_open_dialog "$UNICODE_OUT" "$log" || return
+  enter_name "$OPEN" ""
+  save_as "" || fail "the open dialog had no remembered name" || return
+  check_ended "after the save dialog: it had no remembered name" || return
+  check_report "$UNICODE_OUT/résumé.txt" "$REFERENCE" || return
+  check_same "$FIXTURES/resume.txt" "$UNICODE_OUT/resume.txt" || fail "resume.txt was changed" || return
+  check_same "$FIXTURES/zorep-unicode.ini" "$UNICODE_OUT/zorep.ini" || fail "zorep.ini changed" || return
+  check_files "$UNICODE_OUT" resume.txt résumé.txt zorep.ini || return
+}
+
+# Names that code page 1252 holds and 932 does not: zorep.ini takes the
+# system's code page when both names fit it (1252, byte for byte as before
+# names were UTF-8), the mark and UTF-8 otherwise (932); either way the next
+# run proposes both names again.
+scenario_code_page_names() {
+  local dir=$SCENARIOS/code-page/café log=$LOGS/code-page-names.log save_win report_win expected
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  save_win=$(winpath "$dir/sample.dat")
+  report_win=$(winpath "$dir/résumé.txt")
+  if [ "${LANG%%.*}" = en_US ]; then
+    expected=$(printf '%s\r\n%s\r\n' "$save_win" "$report_win" | iconv -f UTF-8 -t CP1252 | hex_of)
+  else
+    expected=$(printf '\xEF\xBB\xBF%s\r\n%s\r\n' "$save_win" "$report_win" | hex_of)
+  fi
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$save_win"
+  save_as "résumé.txt" || return
+  check_ended "after the save dialog" || return
+  check_report "$dir/résumé.txt" "$REFERENCE" || return
+  [ "$(hex_of <"$dir/zorep.ini")" = "$expected" ] ||
+    fail "zorep.ini under $LANG holds $(hex_of <"$dir/zorep.ini"), expected $expected" || return
+  cp "$dir/zorep.ini" "$FIXTURES/zorep-code-page.ini"
+
+  rm "$dir/résumé.txt"
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" ""
+  save_as "" || fail "the open dialog had no remembered name" || return
+  check_ended "after the save dialog: it had no remembered name" || return
+  check_report "$dir/résumé.txt" "$REFERENCE" || return
+  check_same "$FIXTURES/zorep-code-page.ini" "$dir/zorep.ini" || fail "zorep.ini changed" || return
+  check_files "$dir" résumé.txt sample.dat zorep.ini || return
+}
+
+# A uxtheme.dll planted beside zorep.exe, with Wine told to prefer a native
+# one: a program that loads it the usual way runs it (the control), zorep.exe
+# shows its dialog without ever loading it.
+scenario_planted_library() {
+  local dir=$SCENARIOS/planted log=$LOGS/planted.log
+  [ -n "$HELPERS" ] || fail "ZOREP_E2E_HELPERS is not set" || return
+  mkdir -p "$dir"
+  cp "$EXE" "$HELPERS/uxtheme.dll" "$HELPERS/load_library.exe" "$dir/"
+  (
+    cd "$dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uxtheme=n,b" \
+      timeout -k 5 "$RUN_LIMIT" "$WINE" load_library.exe uxtheme.dll
+  ) >>"$log" 2>&1
+  [ -f "$dir/planted-library-ran" ] ||
+    fail "the control did not run the planted library: the scenario proves nothing here" || return
+  rm "$dir/planted-library-ran"
+
+  local exe=$EXE
+  EXE=$dir/zorep.exe
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uxtheme=n,b" start_at_open_dialog "$dir" "$log"
+  local started=$?
+  EXE=$exe
+  [ $started = 0 ] || return
+  click_cancel "$OPEN"
+  check_ended "after Cancel" || return
+  [ ! -e "$dir/planted-library-ran" ] || fail "zorep.exe loaded the planted uxtheme.dll" || return
+}
+
+# The report held open without sharing by another program: replacing it
+# fails with the message that names the cause; the report stays as it was
+# and no temporary file is left.
+scenario_held_report() {
+  local dir=$SCENARIOS/held log=$LOGS/held.log holder box prompt
+  [ -n "$HELPERS" ] || fail "ZOREP_E2E_HELPERS is not set" || return
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'the report of an earlier run\r\n' >"$dir/report.txt"
+  cp "$dir/report.txt" "$FIXTURES/held-report.txt"
+  (cd "$dir" && exec timeout -k 5 "$RUN_LIMIT" "$WINE" "$HELPERS/hold_file.exe" report.txt held.ready) \
+    >>"$log" 2>&1 &
+  holder=$!
+  local limit
+  limit=$(deadline_in "$FIRST_WINDOW")
+  while [ ! -e "$dir/held.ready" ] && before "$limit" && kill -0 "$holder" 2>/dev/null; do
+    sleep 0.2
+  done
+  [ -e "$dir/held.ready" ] || fail "the holding program did not start" || return
+
+  held_report_steps "$dir" "$log"
+  local ok=$?
+  rm -f "$dir/held.ready"
+  wait "$holder"
+  [ $ok = 0 ] || return
+  check_same "$FIXTURES/held-report.txt" "$dir/report.txt" || fail "the held report was changed" || return
+  check_files "$dir" report.txt sample.dat || return
+}
+
+held_report_steps() {
+  local dir=$1 log=$2 prompt box
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as "report.txt" || return
+  # The dialog asks before replacing the existing file: Yes.
+  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  answer_box "$prompt" Return
+  box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE" "$prompt") ||
+    fail "no message that the report could not be created" || return
+  sleep 0.3
+  screenshot "$box" "$SHOTS/held-report.png" || true
+  answer_box "$box" Return
+  check_ended "after the message" || return
+}
+
+# Links of the host, which Wine resolves: the report's name is a link, so
+# the file it leads to is replaced and the link stays; zorep.ini is a link
+# planted in its place, which is replaced by a file of its own while what it
+# led to stays as it was.
+scenario_links() {
+  local dir=$SCENARIOS/links log=$LOGS/links.log prompt
+  mkdir -p "$dir/elsewhere"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'an older report\r\n' >"$dir/elsewhere/target.txt"
+  printf 'not a settings file\r\n' >"$dir/elsewhere/planted.ini"
+  cp "$dir/elsewhere/planted.ini" "$FIXTURES/planted.ini"
+  ln -s elsewhere/target.txt "$dir/report.txt"
+  ln -s elsewhere/planted.ini "$dir/zorep.ini"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as "report.txt" || return
+  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  answer_box "$prompt" Return
+  check_ended "after replacing the report" || return
+
+  [ "$(readlink "$dir/report.txt")" = elsewhere/target.txt ] || fail "report.txt is no longer the link" || return
+  check_report "$dir/elsewhere/target.txt" "$REFERENCE" || return
+  [ ! -L "$dir/zorep.ini" ] || fail "zorep.ini is still the planted link" || return
+  check_settings "$dir/zorep.ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
+  check_same "$FIXTURES/planted.ini" "$dir/elsewhere/planted.ini" || fail "the file zorep.ini led to was written" || return
+  check_files "$dir" elsewhere report.txt sample.dat zorep.ini || return
+  check_files "$dir/elsewhere" planted.ini target.txt || return
+}
+
+# FIFOs of the host, which Wine opens without waiting: as zorep.ini, read
+# as no file at all (the open dialog appears); chosen as the report's name,
+# the message that it is no regular file, and the FIFO stays.
+scenario_fifos() {
+  local dir=$SCENARIOS/fifos log=$LOGS/fifos.log box
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  mkfifo "$dir/zorep.ini" "$dir/fifo.txt"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as "fifo.txt" || return
+  box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") ||
+    fail "no message that the report could not be created" || return
+  sleep 0.3
+  screenshot "$box" "$SHOTS/fifo-report.png" || true
+  answer_box "$box" Return
+  check_ended "after the message" || return
+
+  [ -p "$dir/fifo.txt" ] && [ -p "$dir/zorep.ini" ] || fail "a FIFO was replaced" || return
+  check_files "$dir" fifo.txt sample.dat zorep.ini || return
+}
+
+# A report replaced on a full disk: a small tmpfs, reached as drive T: of
+# the prefix, holds an older report and a filler that takes every byte
+# left.  Writing the new report fails; the message names the full disk, the
+# older report stays byte for byte and no temporary file is left.
+SMALL_DISK=$WORK/small-disk
+# Whatever ends the suite, the small disk goes with it (once Wine is gone).
+trap 'cleanup; ! mountpoint -q "$SMALL_DISK" || umount "$SMALL_DISK"' EXIT
+mount_small_disk() {
+  mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=16k,mode=0777 tmpfs "$SMALL_DISK" 2>/dev/null
+}
+
+unmount_small_disk() {
+  rm -f "$PREFIX/dosdevices/t:"
+  umount "$SMALL_DISK" 2>/dev/null || { "$WINESERVER" -k >/dev/null 2>&1; umount "$SMALL_DISK"; }
+}
+
+scenario_full_disk() {
+  full_disk_steps
+  local ok=$?
+  unmount_small_disk
+  return $ok
+}
+
+full_disk_steps() {
+  local dir=$SCENARIOS/full-disk log=$LOGS/full-disk.log prompt box
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  head -c 2000 "$REFERENCE" >"$SMALL_DISK/report.txt"
+  cp "$SMALL_DISK/report.txt" "$FIXTURES/full-disk-report.txt"
+  dd if=/dev/zero of="$SMALL_DISK/filler" bs=1k >/dev/null 2>&1
+  [ "$(df --output=avail "$SMALL_DISK" | tail -1 | tr -d ' ')" = 0 ] || fail "the small disk is not full" || return
+  ln -sfn "$SMALL_DISK" "$PREFIX/dosdevices/t:"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as 'T:\report.txt' || return
+  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  answer_box "$prompt" Return
+  box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE" "$prompt") ||
+    fail "no message that the report could not be written" || return
+  sleep 0.3
+  screenshot "$box" "$SHOTS/full-disk.png" || true
+  answer_box "$box" Return
+  check_ended "after the message" || return
+
+  check_same "$FIXTURES/full-disk-report.txt" "$SMALL_DISK/report.txt" || fail "the older report was changed" || return
+  check_files "$SMALL_DISK" filler report.txt || return
+  check_files "$dir" sample.dat || return
+}
+
+# ZOREP_E2E_ONLY="name ..." runs only the scenarios named (while working
+# on them; a scenario that needs another's results then fails).
+scenario() {
+  if [ -n "${ZOREP_E2E_ONLY:-}" ] && [[ " $ZOREP_E2E_ONLY " != *" $1 "* ]]; then
+    return 0
+  fi
+  run_scenario "$@"
+}
+
+scenario complete scenario_complete
+scenario not-a-save scenario_not_a_save
+scenario cancel scenario_cancel
+scenario remembered scenario_remembered
+scenario unicode-names scenario_unicode_names
+scenario unicode-remembered scenario_unicode_remembered
+scenario code-page-names scenario_code_page_names
+scenario planted-library scenario_planted_library
+scenario held-report scenario_held_report
+scenario links scenario_links
+scenario fifos scenario_fifos
+if [ "$(id -u)" != 0 ]; then
+  echo "SKIP full-disk: mounting a small tmpfs needs root"
+elif ! mount_small_disk; then
+  echo "SKIP full-disk: this system refuses to mount a tmpfs"
+else
+  scenario full-disk scenario_full_disk
+  mountpoint -q "$SMALL_DISK" && unmount_small_disk
+fi
 finish

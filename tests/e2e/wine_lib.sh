@@ -5,7 +5,8 @@
 # every process started here is ended when the suite exits: by its PID, or
 # with `wineserver -k` for this suite's own WINEPREFIX.
 #
-# wine_setup ZOREP_EXE SAMPLE_SAVE WORK_DIR prepares all of it.  WORK_DIR
+# wine_setup ZOREP_EXE SAMPLE_SAVE WORK_DIR prepares all of it, in the locale
+# ZOREP_WINE_LANG (ja_JP.UTF-8 when unset).  WORK_DIR
 # belongs to the suite: it keeps the prefix there (reused when it already
 # holds a system.reg), plus screenshots/, logs/, and fixtures/ and one folder
 # per scenario under scenarios/ (those two are made afresh on every run).
@@ -15,12 +16,14 @@ OPEN_TITLE='ザンテロス データ出力プログラム - 入力ファイル�
 SAVE_TITLE='ザンテロス データ出力プログラム - 出力ファイル選択'
 SIGNATURE='Kz_arc SaveData ver2.4'
 
-# Where the controls sit, relative to the file dialog's top-left corner (the
-# dialog is 420x239 with no window manager to decorate it).
+# Where the controls sit in the file dialog, from its left and from its
+# bottom edge: the dialog is 420 pixels wide with no window manager to
+# decorate it, and its height follows the locale's font (239 pixels under
+# ja_JP, 220 under en_US).
 NAME_FIELD_X=200
-NAME_FIELD_Y=190
+NAME_FIELD_FROM_BOTTOM=49
 CANCEL_X=373
-CANCEL_Y=219
+CANCEL_FROM_BOTTOM=20
 
 RUN_LIMIT=60     # seconds a single zorep.exe run may take at most
 FIRST_WINDOW=40  # seconds to wait for the first dialog (Wine may start slowly)
@@ -72,7 +75,10 @@ wine_setup() {
   export WINEPREFIX=$PREFIX
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+  # The locale gives Wine its system code page: ja_JP.UTF-8 gives 932,
+  # en_US.UTF-8 gives 1252.
+  export LANG=${ZOREP_WINE_LANG:-ja_JP.UTF-8}
+  export LC_ALL=$LANG
 
   trap cleanup EXIT
   trap 'exit 130' INT
@@ -251,14 +257,46 @@ click_at() {
   xdotool mousemove --window "$wid" "$x" "$y" click 1
 }
 
+# The height of window WID in pixels.
+window_height() {
+  xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'
+}
+
+# Clicks the Cancel button of file dialog WID.
+click_cancel() {
+  local wid=$1
+  click_at "$wid" "$CANCEL_X" $(($(window_height "$wid") - CANCEL_FROM_BOTTOM))
+}
+
+# Types TEXT into the focused window.  xdotool types a character that the
+# keyboard map lacks by binding it to a spare key for the moment; Wine must
+# see the new map before the key arrives, so such characters go one at a
+# time, with pauses around them, and runs of ASCII at full speed.
+type_text() {
+  local text=$1 run= char i
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    if [[ $char == [[:ascii:]] ]]; then
+      run+=$char
+      continue
+    fi
+    [ -z "$run" ] || xdotool type --delay 25 -- "$run"
+    run=
+    sleep 0.2
+    xdotool type --delay 150 -- "$char"
+    sleep 0.2
+  done
+  [ -z "$run" ] || xdotool type --delay 25 -- "$run"
+}
+
 # Clicks into the dialog's file name field, then types TEXT (may be empty)
 # and presses Return.
 enter_name() {
   local wid=$1 text=$2
-  click_at "$wid" "$NAME_FIELD_X" "$NAME_FIELD_Y"
+  click_at "$wid" "$NAME_FIELD_X" $(($(window_height "$wid") - NAME_FIELD_FROM_BOTTOM))
   sleep 0.3
   if [ -n "$text" ]; then
-    xdotool type --delay 25 -- "$text"
+    type_text "$text"
     sleep 0.3
   fi
   xdotool key Return

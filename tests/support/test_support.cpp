@@ -128,8 +128,9 @@ bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) 
     return false;
   }
   const std::string& answer = answers_[next_++];
-  if (answer.size() + 1 > record.maxFile) {
-    return false;
+  if (answer.size() + 1 > record.maxFile) {  // confirmed, but never cut: no name at all
+    std::memset(record.file, 0, record.maxFile);
+    return true;
   }
   std::memcpy(record.file, answer.c_str(), answer.size() + 1);
   return true;

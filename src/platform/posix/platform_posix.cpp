@@ -427,8 +427,26 @@ bool HasAttributes(const char* path) {
   return stat(path, &status) == 0;
 }
 
-bool IsLeadByte(unsigned char) {
-  return false;
+namespace {
+
+// Names are the file system's bytes: nothing to convert, only to fit.
+bool CopyName(const char* from, char* to, std::size_t capacity) {
+  const std::size_t length = std::strlen(from);
+  if (length + 1 > capacity) {
+    return false;
+  }
+  std::memcpy(to, from, length + 1);
+  return true;
+}
+
+}  // namespace
+
+bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
+  return CopyName(name, text, capacity);
+}
+
+bool NarrowToName(const char* text, char* name, std::size_t capacity) {
+  return CopyName(text, name, capacity);
 }
 
 // ---------------------------------------------------------------------------
@@ -569,6 +587,8 @@ UserInterface& SystemUserInterface() {
       LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
   return terminal;
 }
+
+void PrepareProcess() {}
 
 void EndProcess(int status) {
   std::fflush(nullptr);

@@ -1,15 +1,24 @@
-// The platform layer on Windows: the Win32 API itself.
+// The platform layer on Windows: the Win32 API itself, through its Unicode
+// (W) calls.  Names are UTF-8 inside zorep and UTF-16 only here; the run's
+// fixed texts are code page 932 and are shown as such whatever the system's
+// own code page is.
 #include <windows.h>
 // commdlg.h needs the types of windows.h first.
 #include <commdlg.h>
 
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "platform/win32/dialog_record.h"
+#include "platform/win32/wide_text.h"
 
 namespace zorep::platform {
 namespace {
+
+// The code page of the run's fixed texts, named whatever the system uses.
+constexpr UINT kTextCodePage = 932;
 
 HANDLE HandleOf(File file) {
   return reinterpret_cast<HANDLE>(file.handle);
@@ -27,6 +36,8 @@ FileError ErrorOf(DWORD code) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME:
+    case ERROR_NO_UNICODE_TRANSLATION:  // a name that no file can have
       return FileError::kMissing;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
@@ -39,6 +50,7 @@ FileError ErrorOf(DWORD code) {
     case ERROR_HANDLE_DISK_FULL:
       return FileError::kNoSpace;
     case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INSUFFICIENT_BUFFER:  // a name too long for the buffers
       return FileError::kNameTooLong;
     default:
       return FileError::kOther;
@@ -54,11 +66,23 @@ bool FailedWithLastError() {
   return Failed(ErrorOf(GetLastError()));
 }
 
+// A function of kernel32 that older systems lack, or nullptr.
+template <typename Function>
+Function KernelFunction(const char* name) {
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) {
+    return nullptr;
+  }
+  // Through the generic function type, which converts to any other.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, name)));
+}
+
 // Only files on a disk are files here: a pipe, a console or a device would
-// make a read wait or mean nothing.
-HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
-  const HANDLE handle =
-      CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+// make a read wait or mean nothing.  `path` is already in the system's form.
+HANDLE OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
+                        DWORD flags) {
+  const HANDLE handle = CreateFileW(path, access, share, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     FailedWithLastError();
     return handle;
@@ -71,43 +95,217 @@ HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
   return handle;
 }
 
+HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    FailedWithLastError();
+    return INVALID_HANDLE_VALUE;
+  }
+  return OpenDiskFileWide(wide, access, 0, disposition, 0);
+}
+
+// The full name of the file that `handle` is open on, into `destination`:
+// the file that a link leads to, where the handle was opened through one.
+// False, with `destination` unchanged, when the system cannot tell.
+bool FinalName(HANDLE handle, char* destination) {
+  static wchar_t target[kWidePathCapacity];
+  const DWORD length = GetFinalPathNameByHandleW(handle, target, kWidePathCapacity,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  static char name[kPathCapacity];
+  if (length == 0 || length >= kWidePathCapacity || !WideToUtf8(target, name, kPathCapacity)) {
+    return false;
+  }
+  std::memcpy(destination, name, std::strlen(name) + 1);
+  return true;
+}
+
 HKEY KeyOf(RegistryKey key) {
   return reinterpret_cast<HKEY>(key.handle);
+}
+
+// A code page 932 text of the run, terminated, as UTF-16.
+void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
+  const std::size_t units = Cp932ToWide(text, std::strlen(text) + 1, wide, capacity);
+  if (units == 0) {
+    wide[0] = L'\0';
+  }
+}
+
+using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// Whether PrepareProcess limited the search for libraries to the system's
+// folder (systems without SetDefaultDllDirectories cannot).
+bool librariesLimited = false;
+
+// The common dialogs are loaded when first shown, from the system's folder
+// and after PrepareProcess: loaded with the program, they would bring in
+// libraries of their own (the theme library among them) before anything
+// could limit where those are looked for, and the program's folder would be
+// searched first.
+DialogCall CommonDialog(const char* name) {
+  static HMODULE library = nullptr;
+  if (library == nullptr) {
+    wchar_t path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+      return nullptr;
+    }
+    std::wcscpy(path + length, L"\\comdlg32.dll");
+    // Without the limit, its libraries are at least looked for in the
+    // system's folder before the program's (the altered search order).
+    library = LoadLibraryExW(path, nullptr, librariesLimited ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) {
+      return nullptr;
+    }
+  }
+  // Through the generic function type, which converts to any other.
+  return reinterpret_cast<DialogCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
 class CommonDialogs final : public UserInterface {
  public:
   bool ChooseInputFile(const DialogRecord& record) override {
-    OPENFILENAMEA dialog;
-    FillOpenFileName(record, dialog);
-    return GetOpenFileNameA(&dialog) != 0;
+    return Choose(record, CommonDialog("GetOpenFileNameW"));
   }
 
   bool ChooseOutputFile(const DialogRecord& record) override {
-    OPENFILENAMEA dialog;
-    FillOpenFileName(record, dialog);
-    return GetSaveFileNameA(&dialog) != 0;
+    return Choose(record, CommonDialog("GetSaveFileNameW"));
   }
 
   int ShowMessage(const char* text, const char* caption, unsigned style) override {
-    return MessageBoxA(nullptr, text, caption, style);
+    wchar_t wideText[512];
+    wchar_t wideCaption[128];
+    TextToWide(text, wideText, 512);
+    TextToWide(caption, wideCaption, 128);
+    return MessageBoxW(nullptr, wideText, wideCaption, style);
   }
 
   void ReportWritten(const char*, std::uint32_t) override {}
+
+ private:
+  static bool Choose(const DialogRecord& record, DialogCall show) {
+    static WideDialogTexts texts;  // some 24 KiB: kept off the stack
+    if (show == nullptr || !ConvertDialogTexts(record, texts)) {
+      return false;
+    }
+    OPENFILENAMEW dialog;
+    FillOpenFileName(record, texts, dialog);
+    if (show(&dialog) == 0) {
+      return false;
+    }
+    ReturnChosenName(texts, record);
+    return true;
+  }
 };
 
 }  // namespace
 
-void FillOpenFileName(const DialogRecord& record, OPENFILENAMEA& dialog) {
+bool Utf8ToWide(const char* text, wchar_t* wide, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
+                          static_cast<int>(capacity)) == 0) {
+    wide[0] = L'\0';
+    return false;
+  }
+  return true;
+}
+
+bool WideToUtf8(const wchar_t* wide, char* text, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, text, static_cast<int>(capacity),
+                          nullptr, nullptr) == 0) {
+    text[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+std::size_t Cp932ToWide(const char* text, std::size_t length, wchar_t* wide, std::size_t capacity) {
+  if (length == 0 || capacity == 0) {
+    return 0;
+  }
+  const int units = MultiByteToWideChar(kTextCodePage, MB_ERR_INVALID_CHARS, text,
+                                        static_cast<int>(length), wide, static_cast<int>(capacity));
+  return units > 0 ? static_cast<std::size_t>(units) : 0;
+}
+
+bool ToSystemPath(const char* path, wchar_t* wide, std::size_t capacity) {
+  if (!Utf8ToWide(path, wide, capacity)) {
+    return false;
+  }
+  const std::size_t length = std::wcslen(wide);
+  // Short paths, and paths already in a form of the system's own, go as they are.
+  if (length < kShortPathLimit || std::wcsncmp(wide, L"\\\\?\\", 4) == 0 ||
+      std::wcsncmp(wide, L"\\\\.\\", 4) == 0) {
+    return true;
+  }
+  // The long form takes the full path as it is, without "." or ".." or a
+  // doubled separator: the system makes it so first.
+  static wchar_t full[kWidePathCapacity];
+  const DWORD fullLength = GetFullPathNameW(wide, kWidePathCapacity, full, nullptr);
+  if (fullLength == 0 || fullLength >= kWidePathCapacity) {
+    if (fullLength != 0) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    }
+    return false;
+  }
+  const bool share = full[0] == L'\\' && full[1] == L'\\';
+  const wchar_t* const prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const wchar_t* const rest = share ? full + 1 : full;  // \server\share\... after "UNC"
+  const std::size_t prefixLength = std::wcslen(prefix);
+  const std::size_t restLength = std::wcslen(rest);
+  if (prefixLength + restLength + 1 > capacity) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  std::wmemcpy(wide, prefix, prefixLength);
+  std::wmemcpy(wide + prefixLength, rest, restLength + 1);
+  return true;
+}
+
+bool ConvertDialogTexts(const DialogRecord& record, WideDialogTexts& texts) {
+  // The filter's parts each end in a NUL, and one more NUL ends them all.
+  std::size_t filterLength = 0;
+  while (record.filter[filterLength] != '\0') {
+    filterLength += std::strlen(record.filter + filterLength) + 1;
+  }
+  ++filterLength;
+  if (Cp932ToWide(record.filter, filterLength, texts.filter, std::size(texts.filter)) == 0 ||
+      Cp932ToWide(record.title, std::strlen(record.title) + 1, texts.title,
+                  std::size(texts.title)) == 0) {
+    return false;
+  }
+  if (record.initialFolder == nullptr ||
+      !Utf8ToWide(record.initialFolder, texts.initialFolder, std::size(texts.initialFolder))) {
+    texts.initialFolder[0] = L'\0';
+  }
+  std::wmemset(texts.file, L'\0', std::size(texts.file));
+  if (!Utf8ToWide(record.file, texts.file, std::size(texts.file))) {
+    std::wmemset(texts.file, L'\0', std::size(texts.file));
+  }
+  return true;
+}
+
+void FillOpenFileName(const DialogRecord& record, WideDialogTexts& texts, OPENFILENAMEW& dialog) {
   ZeroMemory(&dialog, sizeof dialog);
-  dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-  dialog.lpstrFilter = record.filter;
+  dialog.lStructSize = kDialogRecordSize;
+  dialog.lpstrFilter = texts.filter;
   dialog.nFilterIndex = record.filterIndex;
-  dialog.lpstrFile = record.file;
-  dialog.nMaxFile = record.maxFile;
-  dialog.lpstrInitialDir = record.initialFolder;
-  dialog.lpstrTitle = record.title;
+  dialog.lpstrFile = texts.file;
+  dialog.nMaxFile = static_cast<DWORD>(std::size(texts.file));
+  dialog.lpstrInitialDir = texts.initialFolder;
+  dialog.lpstrTitle = texts.title;
   dialog.Flags = record.flags;
+}
+
+void ReturnChosenName(const WideDialogTexts& texts, const DialogRecord& record) {
+  if (!WideToUtf8(texts.file, record.file, record.maxFile)) {
+    std::memset(record.file, 0, record.maxFile);
+  }
 }
 
 bool IsOpen(File file) {
@@ -155,10 +353,14 @@ void CloseFile(File file) {
 }
 
 bool RemoveFile(const char* path) {
-  return DeleteFileA(path) != 0 || FailedWithLastError();
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    return FailedWithLastError();
+  }
+  return DeleteFileW(wide) != 0 || FailedWithLastError();
 }
 
-bool BeginReplacement(const char* path, LinkUse, Replacement& replacement) {
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
   replacement.held = FileOf(INVALID_HANDLE_VALUE);
   replacement.temporary[0] = '\0';
@@ -168,31 +370,52 @@ bool BeginReplacement(const char* path, LinkUse, Replacement& replacement) {
   }
   std::memcpy(replacement.destination, path, length + 1);
 
-  // An existing file must be one that nobody holds; it stays untouched
-  // until the new file takes its place.
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return Failed(FileError::kNotRegularFile);
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    return FailedWithLastError();
+  }
+  // An existing file must be a file on a disk that nobody holds.  It is held
+  // without sharing while the new file is written, so that no other program
+  // starts to use it meanwhile.  It is looked for by opening it, since not
+  // every file that exists has attributes (Wine gives a FIFO of its host
+  // none).
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+          FILE_ATTRIBUTE_DIRECTORY) {
+    return Failed(FileError::kNotRegularFile);
+  }
+  // A link in place of a file of our own is replaced itself, never
+  // followed.  A link chosen as the report's name leads to the file that is
+  // replaced, and stays a link: a symbolic link of Windows, or under Wine
+  // one of the host, which Windows' calls do not show as a link but resolve
+  // all the same.
+  const HANDLE old =
+      OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING,
+                       links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  if (old != INVALID_HANDLE_VALUE) {
+    replacement.held = FileOf(old);
+    if (links == LinkUse::kReplaceTarget) {
+      FinalName(old, replacement.destination);  // or the name as chosen
     }
-    const HANDLE old = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING);
-    if (old == INVALID_HANDLE_VALUE) {
-      return false;
-    }
-    CloseHandle(old);
+  } else if (lastError != FileError::kMissing) {
+    return false;
   }
 
   // The new file, created exclusively in the same folder.
-  const char* slash = std::strrchr(path, '\\');
-  const std::size_t prefix = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  const char* const destination = replacement.destination;
+  const char* const separator = std::strrchr(destination, '\\');
+  const std::size_t prefix =
+      separator == nullptr ? 0 : static_cast<std::size_t>(separator - destination) + 1;
   for (unsigned attempt = 0; attempt < 16; ++attempt) {
     char name[32];
     wsprintfA(name, ".zorep-%08lx.tmp", GetCurrentProcessId() * 16 + attempt);
     const std::size_t nameLength = std::strlen(name);
     if (prefix + nameLength + 1 > kPathCapacity) {
-      return Failed(FileError::kNameTooLong);
+      Failed(FileError::kNameTooLong);
+      break;
     }
-    std::memcpy(replacement.temporary, path, prefix);
+    std::memcpy(replacement.temporary, destination, prefix);
     std::memcpy(replacement.temporary + prefix, name, nameLength + 1);
     const HANDLE handle = OpenDiskFile(replacement.temporary, GENERIC_WRITE, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -204,6 +427,8 @@ bool BeginReplacement(const char* path, LinkUse, Replacement& replacement) {
     }
   }
   replacement.temporary[0] = '\0';
+  CloseFile(replacement.held);
+  replacement.held = FileOf(INVALID_HANDLE_VALUE);
   return false;
 }
 
@@ -212,9 +437,15 @@ bool CommitReplacement(Replacement& replacement) {
   const bool durable = FlushFileBuffers(handle) != 0 || FailedWithLastError();
   const bool closed = CloseHandle(handle) != 0 || FailedWithLastError();
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
-  if (!durable || !closed ||
-      !(MoveFileExA(replacement.temporary, replacement.destination,
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+  CloseFile(replacement.held);
+  replacement.held = FileOf(INVALID_HANDLE_VALUE);
+  wchar_t from[kWidePathCapacity];
+  wchar_t to[kWidePathCapacity];
+  const bool named = (ToSystemPath(replacement.temporary, from, kWidePathCapacity) &&
+                      ToSystemPath(replacement.destination, to, kWidePathCapacity)) ||
+                     FailedWithLastError();
+  if (!durable || !closed || !named ||
+      !(MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
         FailedWithLastError())) {
     AbandonReplacement(replacement);
     return false;
@@ -226,8 +457,13 @@ bool CommitReplacement(Replacement& replacement) {
 void AbandonReplacement(Replacement& replacement) {
   CloseFile(replacement.file);
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  CloseFile(replacement.held);
+  replacement.held = FileOf(INVALID_HANDLE_VALUE);
   if (replacement.temporary[0] != '\0') {
-    DeleteFileA(replacement.temporary);
+    wchar_t wide[kWidePathCapacity];
+    if (ToSystemPath(replacement.temporary, wide, kWidePathCapacity)) {
+      DeleteFileW(wide);
+    }
     replacement.temporary[0] = '\0';
   }
 }
@@ -236,8 +472,10 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   if (capacity == 0) {
     return false;
   }
-  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(capacity), buffer);
-  if (length == 0 || length >= capacity) {  // failed, or the size it would need
+  wchar_t wide[kWidePathCapacity];
+  const DWORD length = GetCurrentDirectoryW(kWidePathCapacity, wide);
+  // Failed, or the size it would need; or no room in UTF-8.
+  if (length == 0 || length >= kWidePathCapacity || !WideToUtf8(wide, buffer, capacity)) {
     buffer[0] = '\0';
     return false;
   }
@@ -245,18 +483,66 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
 }
 
 bool HasAttributes(const char* path) {
-  return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  wchar_t wide[kWidePathCapacity];
+  return ToSystemPath(path, wide, kWidePathCapacity) &&
+         GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsLeadByte(unsigned char byte) {
-  return IsDBCSLeadByte(byte) != 0;
+bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  const UINT codePage = GetACP();
+  if (codePage == CP_UTF8) {
+    const std::size_t length = std::strlen(name);
+    if (length + 1 > capacity) {
+      return false;
+    }
+    std::memcpy(text, name, length + 1);
+    return true;
+  }
+  wchar_t wide[kPathCapacity];
+  if (!Utf8ToWide(name, wide, kPathCapacity)) {
+    return false;
+  }
+  BOOL defaulted = FALSE;
+  const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, -1, text,
+                                         static_cast<int>(capacity), nullptr, &defaulted);
+  if (length == 0 || defaulted) {
+    text[0] = '\0';
+    return false;
+  }
+  // Exact only when it comes back as it went.
+  wchar_t back[kPathCapacity];
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, back, kPathCapacity) == 0 ||
+      std::wcscmp(back, wide) != 0) {
+    text[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool NarrowToName(const char* text, char* name, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  wchar_t wide[kPathCapacity];
+  if (MultiByteToWideChar(GetACP(), MB_ERR_INVALID_CHARS, text, -1, wide, kPathCapacity) == 0) {
+    name[0] = '\0';
+    return false;
+  }
+  return WideToUtf8(wide, name, capacity);
 }
 
 bool OpenMachineKey(const char* subkey, RegistryKey& key) {
+  wchar_t wide[256];
+  if (!Utf8ToWide(subkey, wide, 256)) {
+    return false;
+  }
   // Reading a value needs no more than the right to query it; the game's
   // installer is a 32-bit program, so its key lies in the 32-bit view.
   HKEY opened;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
       ERROR_SUCCESS) {
     return false;
   }
@@ -268,23 +554,28 @@ bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t
   if (capacity == 0) {
     return false;
   }
+  buffer[0] = '\0';
+  wchar_t wideName[256];
+  if (!Utf8ToWide(name, wideName, 256)) {
+    return false;
+  }
+  static wchar_t value[kPathCapacity];
   DWORD type = REG_NONE;
-  DWORD size = static_cast<DWORD>(capacity);
+  DWORD size = sizeof value;
   const LONG result =
-      RegQueryValueExA(KeyOf(key), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > capacity) {
-    buffer[0] = '\0';
+      RegQueryValueExW(KeyOf(key), wideName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof value) {
     return false;
   }
   // A stored string need not carry its terminator.
-  if (size == 0 || buffer[size - 1] != '\0') {
-    if (size == capacity) {
-      buffer[0] = '\0';
+  const std::size_t units = size / sizeof(wchar_t);
+  if (units == 0 || value[units - 1] != L'\0') {
+    if (units == std::size(value)) {
       return false;
     }
-    buffer[size] = '\0';
+    value[units] = L'\0';
   }
-  return true;
+  return WideToUtf8(value, buffer, capacity);
 }
 
 void CloseKey(RegistryKey key) {
@@ -294,6 +585,16 @@ void CloseKey(RegistryKey key) {
 UserInterface& SystemUserInterface() {
   static CommonDialogs dialogs;
   return dialogs;
+}
+
+void PrepareProcess() {
+  // Windows before 8 without its update KB2533623 lacks the call; zorep
+  // runs there as before.
+  using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
+  const auto setDefaultDllDirectories =
+      KernelFunction<SetDefaultDllDirectoriesCall>("SetDefaultDllDirectories");
+  librariesLimited = setDefaultDllDirectories != nullptr &&
+                     setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
 }
 
 void EndProcess(int status) {
