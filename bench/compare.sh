@@ -3,11 +3,11 @@
 #
 #  1. builds the release zorep and the benchmarks (bench preset) and the
 #     Windows zorep.exe (windows preset);
-#  2. checks that zorep, bench/reference_report.py and the what-if build
-#     write the same 5,278 bytes;
+#  2. checks that zorep and bench/reference_report.py write the same 5,278
+#     bytes;
 #  3. times one export by zorep (answers on standard input), cp of a
 #     5,278-byte file (the floor of starting a process and writing the bytes)
-#     and the Python script, with the what-if build, /bin/true and Python's
+#     and the Python script, with /bin/true and Python's
 #     bare start for the diagnosis: with hyperfine (in rounds whose order
 #     turns; through `sh -c 'exec ...'`, as hyperfine 1.15 has no other way to
 #     give a program its standard input), then without a shell, each run
@@ -72,7 +72,6 @@ if ! { cmake --preset windows && cmake --build --preset windows --target zorep; 
   exe=""
 fi
 zorep=$root/build/bench/zorep
-without_iconv=$root/build/bench/bench/zorep_without_iconv
 bench=$root/build/bench/bench/zorep_bench
 echo "built $zorep${exe:+, $exe} and the benchmarks"
 
@@ -100,18 +99,14 @@ cp "$run/report.txt" "$run/source.txt"  # what cp copies
 "$python" bench/reference_report.py "$run/game.dat" "$run/reference.txt"
 cmp "$run/expected.txt" "$run/reference.txt"
 echo "zorep and bench/reference_report.py: identical, 5,278 bytes"
-export_once "$without_iconv"
-cmp "$run/expected.txt" "$run/report.txt"
-echo "$(basename "$without_iconv"): identical"
 
 # ---------------------------------------------------------------------------
 section "Whole process: time"
 # The same commands, files and fresh state for every run: zorep.ini and the
 # report (or the copy) are removed before each run.
-"$python" - "$out/commands.json" "$zorep" "$python" "$root/bench/reference_report.py" \
-  "$without_iconv" <<'EOF'
+"$python" - "$out/commands.json" "$zorep" "$python" "$root/bench/reference_report.py" <<'EOF'
 import json, sys
-path, zorep, python, script, without_iconv = sys.argv[1:]
+path, zorep, python, script = sys.argv[1:]
 def export(name, program):
     return {"name": name, "argv": [program], "stdin": "answers",
             "remove": ["zorep.ini", "report.txt"]}
@@ -120,7 +115,6 @@ json.dump([
     {"name": "cp", "argv": ["cp", "source.txt", "copy.txt"], "stdin": None, "remove": ["copy.txt"]},
     {"name": "python reference", "argv": [python, script, "game.dat", "reference.txt"],
      "stdin": None, "remove": ["reference.txt"]},
-    export("what-if: no iconv", without_iconv),
     {"name": "floor: /bin/true", "argv": ["/bin/true"], "stdin": None, "remove": []},
     {"name": "python start-up: -c pass", "argv": [python, "-c", "pass"], "stdin": None,
      "remove": []},
@@ -145,14 +139,13 @@ export_once "$zorep" strace -f -y -e trace=write,read -o "$out/strace-rw.txt"
 "${helpers[@]}" syscalls "$facts" "$out/strace-c.txt" "$out/strace-rw.txt" \
   "$run/report.txt" "$run/game.dat" "$run/zorep.ini"
 sed -n '1,40p' "$out/strace-c.txt"
-export_once "$without_iconv" strace -f -c -o "$out/strace-c-noiconv.txt"
-for other in cp python noiconv; do
+for other in cp python; do
   case $other in
     cp) (cd "$run" && rm -f copy.txt && strace -f -c -o "$out/strace-c-cp.txt" cp source.txt copy.txt) ;;
     python) (cd "$run" && rm -f reference.txt &&
       strace -f -c -o "$out/strace-c-python.txt" "$python" "$root/bench/reference_report.py" game.dat reference.txt) ;;
   esac
-  echo "system calls of ${other/noiconv/what-if: no iconv}: $(awk '$NF == "total" { print (NF >= 6 ? $4 : $3) }' "$out/strace-c-$other.txt")"
+  echo "system calls of $other: $(awk '$NF == "total" { print (NF >= 6 ? $4 : $3) }' "$out/strace-c-$other.txt")"
 done
 
 section "Whole process: peak memory (/usr/bin/time -v, 11 runs each)"
@@ -176,15 +169,12 @@ peak() { # peak NAME PREPARE COMMAND...
 peak zorep "rm -f zorep.ini report.txt" "$zorep"
 peak cp "rm -f copy.txt" cp source.txt copy.txt
 peak python "rm -f reference.txt" "$python" "$root/bench/reference_report.py" game.dat reference.txt
-peak "what-if: no iconv" "rm -f zorep.ini report.txt" "$without_iconv"
 
 section "Whole process: instructions (valgrind --tool=callgrind)"
 export_once "$zorep" valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-zorep.out" --log-file=/dev/null
-export_once "$without_iconv" valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-noiconv.out" --log-file=/dev/null
 (cd "$run" && rm -f copy.txt && valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-cp.out" --log-file=/dev/null cp source.txt copy.txt)
 valgrind --tool=callgrind --callgrind-out-file="$out/callgrind-true.out" --log-file=/dev/null /bin/true
 "${helpers[@]}" instructions "$facts" zorep "$out/callgrind-zorep.out" \
-  "what-if: no iconv" "$out/callgrind-noiconv.out" \
   cp "$out/callgrind-cp.out" "/bin/true" "$out/callgrind-true.out"
 
 section "Sizes"

@@ -134,7 +134,7 @@ def print_pooled(title, key, pooled, entries):
 
 
 PAIRS = [("zorep", "cp"), ("python reference", "zorep"), ("cp", "floor: /bin/true"),
-         ("zorep", "floor: /bin/true"), ("what-if: no iconv", "cp"),
+         ("zorep", "floor: /bin/true"),
          ("python start-up: -c pass", "zorep"),
          # bench/static_compare.sh
          ("static zorep", "cp"), ("dynamic zorep", "cp"), ("static zorep", "dd conv=fsync"),
@@ -218,9 +218,7 @@ def command_heap(args):
             what = "code in " + library.group(1)
         who = re.sub(r"\(.*", "", zorep[0]) if zorep else (
             "libstdc++ start-up" if any("libstdc++" in n for n in names) else "loader/libc")
-        if "iconv_open" in " ".join(names):
-            what = "iconv_open: " + what
-        elif "fgets" in " ".join(names) or "_IO_" in what:
+        if "fgets" in " ".join(names) or "_IO_" in what:
             what = "stdio buffer: " + what
         key = (owner, who, re.sub(r" \([^()]*:\d+\)$", "", what))
         entry = groups.setdefault(key, [0, 0])
@@ -287,7 +285,6 @@ SHOWN = [
     ("_dl_relocate_object", "  of which relocations (_dl_relocate_object)"),
     ("main", "main"),
     ("zorep::ExportRun(zorep::platform::UserInterface&, int&)", "  ExportRun"),
-    ("iconv_open", "    iconv_open (both prompts; loads CP932.so)"),
     ("zorep::ReadSaveSummary(", "    ReadSaveSummary"),
     ("zorep::WriteStageReport(", "    WriteStageReport"),
     ("zorep::LoadRememberedPaths(", "    LoadRememberedPaths"),
