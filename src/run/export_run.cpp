@@ -78,13 +78,14 @@ const char* CauseOf(platform::FileError error) {
 // One warning: `text`, then on its own line the cause of `error`.
 void ShowFailure(platform::UserInterface& user, const char* text, const char* caption,
                  platform::FileError error) {
-  char message[512];
-  const std::size_t length = std::strlen(text);
-  std::memcpy(message, text, length + 1);
+  char message[512] = {};
+  std::size_t used = 0;
+  AppendText(message, sizeof message, used, text);
+  const std::size_t textLength = used;
   const char* cause = CauseOf(error);
-  if (cause != nullptr && length + 1 + std::strlen(cause) + 1 <= sizeof message) {
-    message[length] = '\n';
-    std::memcpy(message + length + 1, cause, std::strlen(cause) + 1);
+  if (cause != nullptr && !(AppendText(message, sizeof message, used, "\n") &&
+                            AppendText(message, sizeof message, used, cause))) {
+    message[textLength] = '\0';  // no room for the cause: the text alone
   }
   user.ShowMessage(message, caption, kWarning);
 }
@@ -180,17 +181,15 @@ void WriteReport(RunState& run, platform::UserInterface& user) {
 }  // namespace
 
 bool EnsureTextExtension(char* outputName) {
+  constexpr char kExtension[] = ".txt";
+  constexpr std::size_t kExtensionLength = sizeof kExtension - 1;
   const std::size_t length = std::strlen(outputName);
-  if (length >= 4) {
-    char last[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-      last[i] = LowerAscii(outputName[length - 4 + i]);
-    }
-    if (std::memcmp(last, ".txt", 4) == 0) {
-      return true;
-    }
+  if (length >= kExtensionLength &&
+      EqualIgnoringAsciiCase(outputName + length - kExtensionLength, kExtensionLength, kExtension,
+                             kExtensionLength)) {
+    return true;
   }
-  return AppendToPath(outputName, ".txt");
+  return AppendToPath(outputName, kExtension);
 }
 
 int ExportRun(platform::UserInterface& user, int& progress) {

@@ -99,8 +99,8 @@ bool TakeIfFree(int descriptor) {
   return true;
 }
 
-// Opens `path` without blocking and without ever creating it; only a
-// regular file that nobody holds is kept open.
+// Opens `path` without blocking (on a FIFO, a device); only a regular file
+// is kept open.
 int OpenRegularFile(const char* path, int flags) {
   const int descriptor =
       Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
@@ -112,6 +112,15 @@ int OpenRegularFile(const char* path, int flags) {
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     Failed(FileError::kNotRegularFile);
     close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+// As OpenRegularFile, and only a file that nobody holds is kept open.
+int OpenUnheldFile(const char* path, int flags) {
+  const int descriptor = OpenRegularFile(path, flags);
+  if (descriptor < 0) {
     return -1;
   }
   if (!TakeIfFree(descriptor)) {
@@ -144,12 +153,8 @@ std::uint32_t Transfer(std::uint32_t count, Step step) {
 }
 
 bool CopyText(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
-  if (length + 1 > capacity) {
-    return Failed(FileError::kNameTooLong);
-  }
-  std::memmove(buffer, text, length);
-  buffer[length] = '\0';
-  return true;
+  std::size_t used = 0;
+  return AppendBytes(buffer, capacity, used, text, length) || Failed(FileError::kNameTooLong);
 }
 
 // The length of the folder part of `path` with its last separator: 3 for
@@ -161,13 +166,8 @@ std::size_t FolderPrefixLength(const char* path) {
 
 // Puts `name` after the folder prefix of `path`, in `path` itself.
 bool ReplaceLastPart(char* path, const char* name, std::size_t length) {
-  const std::size_t prefix = FolderPrefixLength(path);
-  if (prefix + length + 1 > kPathCapacity) {
-    return Failed(FileError::kNameTooLong);
-  }
-  std::memcpy(path + prefix, name, length);
-  path[prefix + length] = '\0';
-  return true;
+  std::size_t prefix = FolderPrefixLength(path);
+  return AppendBytes(path, kPathCapacity, prefix, name, length) || Failed(FileError::kNameTooLong);
 }
 
 // Follows the symbolic links at `path` into `target`, the name of the file
@@ -271,12 +271,12 @@ bool IsOpen(File file) {
 }
 
 File OpenForReading(const char* path) {
-  return File{OpenRegularFile(path, O_RDONLY)};
+  return File{OpenUnheldFile(path, O_RDONLY)};
 }
 
 File CreateForWriting(const char* path) {
   // The file is emptied only once it is known to be free.
-  const int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT);
+  const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT);
   if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
     FailedWithErrno();
     close(descriptor);
@@ -333,7 +333,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
     } else if (!S_ISREG(status.st_mode)) {
       return Failed(FileError::kNotRegularFile);
     } else {
-      const int held = OpenRegularFile(destination, O_RDONLY);
+      const int held = OpenUnheldFile(destination, O_RDONLY);
       if (held < 0) {
         return false;
       }
@@ -431,12 +431,8 @@ namespace {
 
 // Names are the file system's bytes: nothing to convert, only to fit.
 bool CopyName(const char* from, char* to, std::size_t capacity) {
-  const std::size_t length = std::strlen(from);
-  if (length + 1 > capacity) {
-    return false;
-  }
-  std::memcpy(to, from, length + 1);
-  return true;
+  std::size_t used = 0;
+  return AppendText(to, capacity, used, from);
 }
 
 }  // namespace
@@ -452,25 +448,10 @@ bool NarrowToName(const char* text, char* name, std::size_t capacity) {
 // ---------------------------------------------------------------------------
 // The registry: that of the first Wine prefix on this system whose
 // system.reg holds the key.  The search's rules are those of
-// paths/wine_prefixes; here are only its system calls.
+// paths/wine_prefixes; here are only its system calls.  Its files are only
+// read: each must be a regular file, and none is locked.
 
 namespace {
-
-// Opens a file that must be a regular one, never blocking on a FIFO or a
-// device; -1 otherwise.  Nothing is locked: these files are only read.
-int OpenToRead(const char* path) {
-  const int descriptor =
-      Retried([&] { return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-  if (descriptor < 0) {
-    return -1;
-  }
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return -1;
-  }
-  return descriptor;
-}
 
 std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
   const int descriptor = *static_cast<int*>(context);
@@ -488,7 +469,7 @@ RegistryAnswer LookUpInPrefix(const char* prefix, const char* subkey, const char
       !AppendText(path, sizeof path, used, "/system.reg")) {
     return RegistryAnswer::kNoKey;
   }
-  int descriptor = OpenToRead(path);
+  int descriptor = OpenRegularFile(path, O_RDONLY);
   if (descriptor < 0) {
     return RegistryAnswer::kNoKey;
   }
@@ -499,7 +480,7 @@ RegistryAnswer LookUpInPrefix(const char* prefix, const char* subkey, const char
 }
 
 bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
-  const int descriptor = OpenToRead(path);
+  const int descriptor = OpenRegularFile(path, O_RDONLY);
   if (descriptor < 0 || capacity == 0) {
     if (descriptor >= 0) {
       close(descriptor);
