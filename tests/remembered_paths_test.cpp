@@ -27,10 +27,10 @@ class RememberedPathsTest : public ::testing::Test {
     std::string output;
   };
 
-  Loaded Load() {
+  Loaded Load(const NameCoding& coding = kSystemCoding) {
     char input[kPathCapacity] = {};
     char output[kPathCapacity] = {};
-    LoadRememberedPaths(settings_.c_str(), input, output);
+    LoadRememberedPaths(settings_.c_str(), input, output, coding);
     // Nothing may follow the terminator in a name's buffer.
     for (const char* name : {input, output}) {
       const std::size_t length = std::strlen(name);
@@ -43,9 +43,9 @@ class RememberedPathsTest : public ::testing::Test {
     return {input, output};
   }
 
-  Loaded LoadFrom(const std::string& content) {
+  Loaded LoadFrom(const std::string& content, const NameCoding& coding = kSystemCoding) {
     test::WriteBytes(settings_, content);
-    return Load();
+    return Load(coding);
   }
 
   test::TempFolder folder_;
@@ -209,11 +209,9 @@ TEST_F(RememberedPathsTest, NamesOutsideTheNarrowCodePageTakeUtf8) {
     SCOPED_TRACE(c.what);
     StoreRememberedPaths(settings_.c_str(), c.input.c_str(), c.output.c_str(), kLatin1);
     EXPECT_EQ(test::ReadBytes(settings_), c.stored);
-    char input[kPathCapacity] = {};
-    char output[kPathCapacity] = {};
-    LoadRememberedPaths(settings_.c_str(), input, output, kLatin1);
-    EXPECT_EQ(std::string(input), c.input);
-    EXPECT_EQ(std::string(output), c.output);
+    const Loaded loaded = Load(kLatin1);
+    EXPECT_EQ(loaded.input, c.input);
+    EXPECT_EQ(loaded.output, c.output);
   }
 }
 
@@ -236,12 +234,9 @@ TEST_F(RememberedPathsTest, LoadTableOfTheTwoForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::WriteBytes(settings_, c.content);
-    char input[kPathCapacity] = {};
-    char output[kPathCapacity] = {};
-    LoadRememberedPaths(settings_.c_str(), input, output, kLatin1);
-    EXPECT_EQ(std::string(input), c.input);
-    EXPECT_EQ(std::string(output), c.output);
+    const Loaded loaded = LoadFrom(c.content, kLatin1);
+    EXPECT_EQ(loaded.input, c.input);
+    EXPECT_EQ(loaded.output, c.output);
   }
 }
 

@@ -34,7 +34,7 @@ is_root() { [ "$(id -u)" = 0 ]; }
 skip() { echo "SKIP $1: $2"; }
 
 # Runs zorep in folder $1 with the answers $2 (printf %b), in Japanese, with
-# no Wine prefix and, when $3 is given, a file size limit of $3 KiB; leaves
+# the Wine prefix $prefix (none when unset) and, when $3 is given, a file size limit of $3 KiB; leaves
 # the exit status in $status and what it said in $work/said-NAME.txt,
 # outside the folders that the rows compare.
 run() {
@@ -42,7 +42,8 @@ run() {
   said=$work/said-$(basename "$dir").txt
   (cd "$dir" && printf '%b' "$answers" | (
     ulimit -f "$limit"
-    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix exec timeout -k 5 "$BOUND" "$zorep" >/dev/null 2>"$said"
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=${prefix:-$work/no-prefix} exec timeout -k 5 "$BOUND" "$zorep" \
+      >/dev/null 2>"$said"
   ))
   status=$?
   [ "$status" != 124 ] && [ "$status" != 137 ] || fail "the run did not end within $BOUND s" || return
@@ -201,10 +202,7 @@ row_odd_system_reg() {
     prefix=$dir/prefix
     mkdir -p "$prefix"
     if [ $kind = fifo ]; then mkfifo "$prefix/system.reg"; else ln -s /dev/zero "$prefix/system.reg"; fi
-    said=$work/said-system-reg-$kind.txt
-    (cd "$dir" && printf '\n' | LC_ALL=ja_JP.UTF-8 WINEPREFIX=$prefix timeout -k 5 "$BOUND" "$zorep" \
-      >/dev/null 2>"$said")
-    status=$?
+    run "$dir" '\n' || return
     [ "$status" = 1 ] || fail "system.reg as a $kind: exit status $status" || return
   done
 }

@@ -255,7 +255,7 @@ scenario_planted_library() {
 # fails with the message that names the cause; the report stays as it was
 # and no temporary file is left.
 scenario_held_report() {
-  local dir=$SCENARIOS/held log=$LOGS/held.log holder box prompt
+  local dir=$SCENARIOS/held log=$LOGS/held.log holder
   [ -n "$HELPERS" ] || fail "ZOREP_E2E_HELPERS is not set" || return
   mkdir -p "$dir"
   cp "$SAMPLE" "$dir/sample.dat"
@@ -271,7 +271,7 @@ scenario_held_report() {
   done
   [ -e "$dir/held.ready" ] || fail "the holding program did not start" || return
 
-  held_report_steps "$dir" "$log"
+  replace_refused "$dir" "$log" report.txt "could not be created" held-report.png
   local ok=$?
   rm -f "$dir/held.ready"
   wait "$holder"
@@ -280,19 +280,22 @@ scenario_held_report() {
   check_files "$dir" report.txt sample.dat || return
 }
 
-held_report_steps() {
-  local dir=$1 log=$2 prompt box
+# Exports the sample in folder DIR (output to LOG) to the existing report
+# NAME, answers Yes to the dialog's question before replacing it, and
+# expects a message instead of a report (WHAT it says, for a failure), kept
+# as screenshot SHOT; OK ends the run.
+replace_refused() {
+  local dir=$1 log=$2 name=$3 what=$4 shot=$5 prompt box
   start_at_open_dialog "$dir" "$log" || return
   enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
-  save_as "report.txt" || return
-  # The dialog asks before replacing the existing file: Yes.
+  save_as "$name" || return
   prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
   sleep 0.3
   answer_box "$prompt" Return
   box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE" "$prompt") ||
-    fail "no message that the report could not be created" || return
+    fail "no message that the report $what" || return
   sleep 0.3
-  screenshot "$box" "$SHOTS/held-report.png" || true
+  screenshot "$box" "$SHOTS/$shot" || true
   answer_box "$box" Return
   check_ended "after the message" || return
 }
@@ -375,7 +378,7 @@ scenario_full_disk() {
 }
 
 full_disk_steps() {
-  local dir=$SCENARIOS/full-disk log=$LOGS/full-disk.log prompt box
+  local dir=$SCENARIOS/full-disk log=$LOGS/full-disk.log
   mkdir -p "$dir"
   cp "$SAMPLE" "$dir/sample.dat"
   head -c 2000 "$REFERENCE" >"$SMALL_DISK/report.txt"
@@ -384,18 +387,7 @@ full_disk_steps() {
   [ "$(df --output=avail "$SMALL_DISK" | tail -1 | tr -d ' ')" = 0 ] || fail "the small disk is not full" || return
   ln -sfn "$SMALL_DISK" "$PREFIX/dosdevices/t:"
 
-  start_at_open_dialog "$dir" "$log" || return
-  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
-  save_as 'T:\report.txt' || return
-  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
-  sleep 0.3
-  answer_box "$prompt" Return
-  box=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE" "$prompt") ||
-    fail "no message that the report could not be written" || return
-  sleep 0.3
-  screenshot "$box" "$SHOTS/full-disk.png" || true
-  answer_box "$box" Return
-  check_ended "after the message" || return
+  replace_refused "$dir" "$log" 'T:\report.txt' "could not be written" full-disk.png || return
 
   check_same "$FIXTURES/full-disk-report.txt" "$SMALL_DISK/report.txt" || fail "the older report was changed" || return
   check_files "$SMALL_DISK" filler report.txt || return
