@@ -41,7 +41,7 @@ add_group() {
       need wine64 /usr/lib/wine/wine64
       need xvfb Xvfb
       need xdotool xdotool
-      need imagemagick convert
+      need imagemagick import
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;
     analyze)
