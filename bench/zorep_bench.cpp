@@ -433,34 +433,29 @@ BENCHMARK(BM_LoadRememberedPaths_Tmpfs);
 // A whole export run in this process.
 
 // A user who gives the same two names every time and says yes to questions.
-class ScriptedUser final : public platform::UserInterface {
+class ScriptedUser final : public UserInterface {
  public:
   ScriptedUser(const char* input, const char* output) : input_(input), output_(output) {}
 
-  bool ChooseInputFile(const platform::DialogRecord& record) override {
-    return Answer(record, input_);
+  bool ChooseFile(const DialogRequest& request) override {
+    const char* const name = request.dialog == FileDialog::kOpenSave ? input_ : output_;
+    const std::size_t length = std::strlen(name);
+    if (length + 1 > request.maxFile) {
+      return false;
+    }
+    std::memcpy(request.file, name, length + 1);
+    return true;
   }
-  bool ChooseOutputFile(const platform::DialogRecord& record) override {
-    return Answer(record, output_);
-  }
-  int ShowMessage(const char*, const char*, unsigned) override {
+  void Tell(Message, platform::FileError) override { ++messages; }
+  bool Ask(Question, const char*) override {
     ++messages;
-    return platform::kIdYes;
+    return true;
   }
   void ReportWritten(const char*, std::uint32_t) override {}
 
   int messages = 0;
 
  private:
-  static bool Answer(const platform::DialogRecord& record, const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length + 1 > record.maxFile) {
-      return false;
-    }
-    std::memcpy(record.file, name, length + 1);
-    return true;
-  }
-
   const char* input_;
   const char* output_;
 };

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "paths/registry_text.h"
+#include "paths/system_reg.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/path.h"
 #include "paths/default_save.h"
-#include "paths/path_text.h"
 #include "support/test_support.h"
 
 namespace zorep {

@@ -201,14 +201,14 @@ TEST_F(ExportRunTest, TheExtensionIsAddedWhateverTheFilter) {
 // another file, and replacing it needs a question of its own.
 TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   test::WriteBytes(report_, "older report");
-  ScriptedUser no({save_, folder_.Child("report")}, platform::kIdNo);
+  ScriptedUser no({save_, folder_.Child("report")}, test::Reply::kNo);
   EXPECT_EQ(Run(no), kSaveRead);
   ASSERT_EQ(no.messages.size(), 1u);
   ExpectMessage(no.messages[0], readable::kReplaceExtended, readable::kSaveTitle, 0x34);
   EXPECT_EQ(test::ReadBytes(report_), "older report");
   EXPECT_FALSE(test::Exists(settings_));
 
-  ScriptedUser yes({save_, folder_.Child("report")}, platform::kIdYes);
+  ScriptedUser yes({save_, folder_.Child("report")}, test::Reply::kYes);
   EXPECT_EQ(Run(yes), kReportWritten);
   EXPECT_EQ(yes.messages.size(), 1u);
   EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);

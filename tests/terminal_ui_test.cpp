@@ -3,19 +3,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <regex>
-#include <set>
 #include <string>
 
-#include "platform/posix/terminal_texts.h"
-#include "platform/posix/terminal_ui.h"
-#include "run/run_texts.h"
 #include "support/expected_texts.h"
 #include "support/test_support.h"
+#include "ui/terminal/terminal_ui.h"
+#include "ui/terminal/terminal_words.h"
+#include "ui/win32/dialog_words.h"
 
-namespace zorep::platform {
+namespace zorep::terminal {
 namespace {
+
+using platform::FileError;
 
 // One terminal fed with `input`; what it shows is collected.
 class Terminal {
@@ -35,14 +34,8 @@ class Terminal {
   bool Choose(bool forSaving, const std::string& proposal, const std::string& folder) {
     std::memset(name, 0, sizeof name);
     proposal.copy(name, proposal.size());
-    DialogRecord record = {};
-    record.file = name;
-    record.maxFile = kPathCapacity;
-    record.initialFolder = folder.c_str();
-    record.title = forSaving ? kSaveTitle : kOpenTitle;
-    record.flags =
-        forSaving ? kOfnOverwritePrompt | kOfnHideReadOnly : kOfnFileMustExist | kOfnHideReadOnly;
-    return forSaving ? terminal_.ChooseOutputFile(record) : terminal_.ChooseInputFile(record);
+    return terminal_.ChooseFile({forSaving ? FileDialog::kSaveReport : FileDialog::kOpenSave, name,
+                                 kPathCapacity, folder.c_str()});
   }
 
   TerminalUserInterface& ui() { return terminal_; }
@@ -95,72 +88,60 @@ TEST(TerminalLanguage, FromTheFirstLocaleVariableSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + "/" + (c.lcMessages ? c.lcMessages : "-") +
                  "/" + (c.lang ? c.lang : "-"));
-    EXPECT_EQ(LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
+    EXPECT_EQ(ui::LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
   }
 }
 
-// The constants of run/run_texts.h, by name, as its source declares them.
-std::set<std::string> DeclaredRunTexts() {
-  std::ifstream header(ZOREP_SOURCE_DIR "/src/run/run_texts.h");
-  std::set<std::string> names;
-  const std::regex declaration(R"(inline constexpr char (k\w+)\[\])");
-  for (std::string line; std::getline(header, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, declaration)) {
-      names.insert(match[1]);
+// Each front end says the run's words its own way; in Japanese the terminal
+// says exactly what the Windows program's dialogs and message boxes say, and
+// in English it says it in ASCII.
+TEST(TerminalWords, InJapaneseTheWindowsTextsAndInEnglishAscii) {
+  const auto expectSame = [](const char* said, const char* english, const std::string& cp932) {
+    SCOPED_TRACE(said);
+    EXPECT_EQ(said, test::Cp932ToUtf8(cp932));
+    EXPECT_EQ(std::string(english).find_first_not_of(
+                  "\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                  "abcdefghijklmnopqrstuvwxyz{|}~"),
+              std::string::npos)
+        << english;
+  };
+  for (const FileDialog dialog : {FileDialog::kOpenSave, FileDialog::kSaveReport}) {
+    char name[1] = {};
+    expectSame(TitleOf(dialog, Language::kJapanese), TitleOf(dialog, Language::kEnglish),
+               win32::DialogRecordFor({dialog, name, 1, ""}).title);
+  }
+  for (int i = 0; i < static_cast<int>(Message::kCount); ++i) {
+    const auto message = static_cast<Message>(i);
+    win32::MessageBoxText box;
+    win32::ComposeMessage(message, FileError::kNone, box);
+    expectSame(TextOf(message, Language::kJapanese), TextOf(message, Language::kEnglish), box.text);
+    EXPECT_EQ(TitleOf(DialogOf(message), Language::kJapanese), test::Cp932ToUtf8(box.caption));
+  }
+  for (int i = 0; i < static_cast<int>(Question::kCount); ++i) {
+    const auto question = static_cast<Question>(i);
+    win32::MessageBoxText box;
+    win32::ComposeQuestion(question, box);
+    expectSame(TextOf(question, Language::kJapanese), TextOf(question, Language::kEnglish),
+               box.text);
+    EXPECT_EQ(TitleOf(DialogOf(question), Language::kJapanese), test::Cp932ToUtf8(box.caption));
+  }
+  for (int i = 0; i < static_cast<int>(FileError::kCount); ++i) {
+    const auto cause = static_cast<FileError>(i);
+    win32::MessageBoxText withCause;
+    win32::MessageBoxText without;
+    win32::ComposeMessage(Message::kCannotCreate, cause, withCause);
+    win32::ComposeMessage(Message::kCannotCreate, FileError::kNone, without);
+    const std::string windows(withCause.text);
+    const char* const japanese = CauseOf(cause, Language::kJapanese);
+    SCOPED_TRACE(i);
+    ASSERT_EQ(japanese == nullptr, CauseOf(cause, Language::kEnglish) == nullptr);
+    if (japanese == nullptr) {
+      EXPECT_EQ(windows, without.text) << "no cause line on either front end";
+    } else {
+      expectSame(japanese, CauseOf(cause, Language::kEnglish),
+                 windows.substr(std::string(without.text).size() + 1));
     }
   }
-  return names;
-}
-
-TEST(TerminalTexts, EveryLineOfEveryRunTextHasARowThatSaysIt) {
-  struct Text {
-    const char* name;
-    std::string text;
-    bool filter;  // NUL-separated pairs, of which the shown entries count
-  };
-#define RUN_TEXT(constant, filter)                                \
-  Text {                                                          \
-#constant, std::string(constant, sizeof constant - 1), filter \
-  }
-  const Text texts[] = {
-      RUN_TEXT(kOpenTitle, false),          RUN_TEXT(kSaveTitle, false),
-      RUN_TEXT(kOpenFilter, true),          RUN_TEXT(kSaveFilter, true),
-      RUN_TEXT(kNotSaveFileText, false),    RUN_TEXT(kReplaceExtendedText, false),
-      RUN_TEXT(kCannotCreateText, false),   RUN_TEXT(kWriteFailedText, false),
-      RUN_TEXT(kCannotOpenSaveText, false), RUN_TEXT(kMissingCause, false),
-      RUN_TEXT(kNoAccessCause, false),      RUN_TEXT(kInUseCause, false),
-      RUN_TEXT(kNoSpaceCause, false),       RUN_TEXT(kNotRegularFileCause, false),
-      RUN_TEXT(kNameTooLongCause, false),
-  };
-#undef RUN_TEXT
-  std::set<std::string> listed;
-  for (const Text& text : texts) {
-    listed.insert(text.name);
-    SCOPED_TRACE(text.name);
-    const char separator = text.filter ? '\0' : '\n';
-    std::size_t start = 0;
-    for (int part = 0; start < text.text.size(); ++part) {
-      std::size_t end = text.text.find(separator, start);
-      if (end == std::string::npos)
-        end = text.text.size();
-      if (!text.filter || part % 2 == 0) {
-        const std::string line = text.text.substr(start, end - start);
-        const char* japanese = ShownLine(line.data(), line.size(), Language::kJapanese);
-        const char* english = ShownLine(line.data(), line.size(), Language::kEnglish);
-        ASSERT_NE(japanese, nullptr) << "no row for line " << part;
-        ASSERT_NE(english, nullptr);
-        EXPECT_EQ(japanese, test::Cp932ToUtf8(line));
-        EXPECT_EQ(std::string(english).find_first_not_of(
-                      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                      "abcdefghijklmnopqrstuvwxyz{|}~"),
-                  std::string::npos)
-            << english;
-      }
-      start = end + 1;
-    }
-  }
-  EXPECT_EQ(listed, DeclaredRunTexts()) << "a text of run_texts.h that this test does not know";
 }
 
 TEST_F(TerminalTest, TitlesProposalsAndFoldersInTheUsersLanguage) {
@@ -287,24 +268,22 @@ TEST_F(TerminalTest, TheReplaceQuestions) {
         << terminal.Shown();
   }
 
-  struct Question {
+  struct Asked {
     Language language;
     const char* input;
-    int pressed;
+    bool yes;
     const char* ending;  // the same words as the prompt's own question
   } const questions[] = {
-      {Language::kEnglish, "y\n", kIdYes, "already exists.\nReplace it? [y/N]: "},
-      {Language::kEnglish, "n\n", kIdNo, "already exists.\nReplace it? [y/N]: "},
-      {Language::kEnglish, "", kIdNo, "already exists.\nReplace it? [y/N]: "},
-      {Language::kJapanese, "yes\n", kIdYes, "既に存在します。\n上書きしますか? [y/N]: "},
-      {Language::kJapanese, "\n", kIdNo, "既に存在します。\n上書きしますか? [y/N]: "},
+      {Language::kEnglish, "y\n", true, "already exists.\nReplace it? [y/N]: "},
+      {Language::kEnglish, "n\n", false, "already exists.\nReplace it? [y/N]: "},
+      {Language::kEnglish, "", false, "already exists.\nReplace it? [y/N]: "},
+      {Language::kJapanese, "yes\n", true, "既に存在します。\n上書きしますか? [y/N]: "},
+      {Language::kJapanese, "\n", false, "既に存在します。\n上書きしますか? [y/N]: "},
   };
-  for (const Question& q : questions) {
+  for (const Asked& q : questions) {
     SCOPED_TRACE(q.input);
     Terminal terminal(q.input, q.language);
-    EXPECT_EQ(
-        terminal.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo | kMbIconWarning),
-        q.pressed);
+    EXPECT_EQ(terminal.ui().Ask(Question::kReplaceExtended, "report.txt"), q.yes);
     EXPECT_TRUE(Has(terminal.Shown(), q.ending)) << terminal.Shown();
     Terminal own(std::string("old.txt\n") + q.input, q.language);
     own.Choose(true, "", dir_);
@@ -323,7 +302,7 @@ TEST_F(TerminalTest, ANulByteIsRefusedAndTheNextAnswerStays) {
   }
   // A question asks again too: the "y" after the refused line is the answer.
   Terminal question(std::string("n\0\ny\n", 5));
-  EXPECT_EQ(question.ui().ShowMessage(kReplaceExtendedText, kSaveTitle, kMbYesNo), kIdYes);
+  EXPECT_TRUE(question.ui().Ask(Question::kReplaceExtended, "report.txt"));
   EXPECT_TRUE(Has(question.Shown(), "NUL byte; type it again.\n[y/N]: ")) << question.Shown();
 }
 
@@ -345,28 +324,32 @@ TEST_F(TerminalTest, OneLimitForEveryName) {
   }
 }
 
-TEST(TerminalMessages, TheRunsTextsLineByLineInTheUsersLanguage) {
+TEST(TerminalMessages, TheRunsMessagesInTheUsersLanguage) {
   namespace readable = test::readable;
   struct Case {
     Language language;
-    std::string text;
+    Message message;
+    FileError cause;
     std::string shown;
   } const cases[] = {
-      {Language::kJapanese, kNotSaveFileText,
-       std::string(readable::kOpenTitle) + "\n" + readable::kNotSaveFile + "\n"},
-      {Language::kEnglish, kNotSaveFileText,
-       "Zanteros data export - choose the save file\nThis is not a Zanteros save file.\n"},
-      {Language::kEnglish, std::string(kCannotCreateText) + "\n" + kNoSpaceCause,
-       "The report file could not be created.\nThere is not enough space on the disk.\n"},
-      {Language::kJapanese, std::string(kWriteFailedText) + "\n" + kInUseCause,
-       std::string(readable::kWriteFailed) + "\n" + readable::kInUseCause + "\n"},
-      {Language::kEnglish, "unknown \x83\x55 text", "unknown ? text\n"},
+      {Language::kJapanese, Message::kNotSaveFile, FileError::kNone,
+       std::string("\n") + readable::kOpenTitle + "\n" + readable::kNotSaveFile + "\n"},
+      {Language::kEnglish, Message::kNotSaveFile, FileError::kNone,
+       "\nZanteros data export - choose the save file\nThis is not a Zanteros save file.\n"},
+      {Language::kEnglish, Message::kCannotCreate, FileError::kNoSpace,
+       "\nZanteros data export - choose the report file\nThe report file could not be "
+       "created.\nThere is not enough space on the disk.\n"},
+      {Language::kJapanese, Message::kWriteFailed, FileError::kInUse,
+       std::string("\n") + readable::kSaveTitle + "\n" + readable::kWriteFailed + "\n" +
+           readable::kInUseCause + "\n"},
+      {Language::kEnglish, Message::kCannotOpenSave, FileError::kOther,
+       "\nZanteros data export - choose the save file\nThe save file could not be opened.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Terminal terminal("", c.language);
-    EXPECT_EQ(terminal.ui().ShowMessage(c.text.c_str(), kOpenTitle, kMbOk | kMbIconWarning), kIdOk);
-    EXPECT_TRUE(Has(terminal.Shown(), c.shown)) << terminal.Shown();
+    terminal.ui().Tell(c.message, c.cause);
+    EXPECT_EQ(terminal.Shown(), c.shown);
   }
 }
 
@@ -380,4 +363,4 @@ TEST(TerminalMessages, OneLineSaysWhereTheReportIs) {
 }
 
 }  // namespace
-}  // namespace zorep::platform
+}  // namespace zorep::terminal

@@ -6,9 +6,9 @@
 
 #include "report/stage_report.h"
 #include "report/stage_titles.h"
-#include "run/run_texts.h"
 #include "support/expected_texts.h"
 #include "support/test_support.h"
+#include "ui/win32/dialog_words.h"
 
 namespace zorep {
 namespace {
@@ -38,21 +38,21 @@ struct TextCase {
 
 TEST(Cp932Texts, EachTextSaysWhatItStandsFor) {
   const TextCase texts[] = {
-      {CONSTANT(kOpenTitle), readable::kOpenTitle},
-      {CONSTANT(kSaveTitle), readable::kSaveTitle},
-      {CONSTANT(kOpenFilter), NulSeparated(readable::kOpenFilter)},
-      {CONSTANT(kSaveFilter), NulSeparated(readable::kSaveFilter)},
-      {CONSTANT(kNotSaveFileText), readable::kNotSaveFile},
-      {CONSTANT(kReplaceExtendedText), readable::kReplaceExtended},
-      {CONSTANT(kCannotCreateText), readable::kCannotCreate},
-      {CONSTANT(kWriteFailedText), readable::kWriteFailed},
-      {CONSTANT(kCannotOpenSaveText), readable::kCannotOpenSave},
-      {CONSTANT(kMissingCause), readable::kMissingCause},
-      {CONSTANT(kNoAccessCause), readable::kNoAccessCause},
-      {CONSTANT(kInUseCause), readable::kInUseCause},
-      {CONSTANT(kNoSpaceCause), readable::kNoSpaceCause},
-      {CONSTANT(kNotRegularFileCause), readable::kNotRegularFileCause},
-      {CONSTANT(kNameTooLongCause), readable::kNameTooLongCause},
+      {CONSTANT(win32::kOpenTitle), readable::kOpenTitle},
+      {CONSTANT(win32::kSaveTitle), readable::kSaveTitle},
+      {CONSTANT(win32::kOpenFilter), NulSeparated(readable::kOpenFilter)},
+      {CONSTANT(win32::kSaveFilter), NulSeparated(readable::kSaveFilter)},
+      {CONSTANT(win32::kNotSaveFileText), readable::kNotSaveFile},
+      {CONSTANT(win32::kReplaceExtendedText), readable::kReplaceExtended},
+      {CONSTANT(win32::kCannotCreateText), readable::kCannotCreate},
+      {CONSTANT(win32::kWriteFailedText), readable::kWriteFailed},
+      {CONSTANT(win32::kCannotOpenSaveText), readable::kCannotOpenSave},
+      {CONSTANT(win32::kMissingCause), readable::kMissingCause},
+      {CONSTANT(win32::kNoAccessCause), readable::kNoAccessCause},
+      {CONSTANT(win32::kInUseCause), readable::kInUseCause},
+      {CONSTANT(win32::kNoSpaceCause), readable::kNoSpaceCause},
+      {CONSTANT(win32::kNotRegularFileCause), readable::kNotRegularFileCause},
+      {CONSTANT(win32::kNameTooLongCause), readable::kNameTooLongCause},
       {CONSTANT(kHeaderLabel), readable::kHeaderLabel},
       {CONSTANT(kDaysUnit), readable::kDaysUnit},
       {CONSTANT(kColumnLabels), readable::kColumnLabels},
@@ -66,6 +66,8 @@ TEST(Cp932Texts, EachTextSaysWhatItStandsFor) {
 #undef CONSTANT
 
 TEST(Cp932Texts, FiltersEndInADoubleNul) {
+  using win32::kOpenFilter;
+  using win32::kSaveFilter;
   EXPECT_EQ(std::string(kOpenFilter + sizeof kOpenFilter - 2, 2), std::string("\0\0", 2));
   EXPECT_EQ(std::string(kSaveFilter + sizeof kSaveFilter - 2, 2), std::string("\0\0", 2));
 }

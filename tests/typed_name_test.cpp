@@ -1,6 +1,6 @@
 // How a name typed at a terminal prompt is understood, over a faked set of
 // existing files.
-#include "paths/typed_name.h"
+#include "ui/terminal/typed_name.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace zorep {
+namespace zorep::terminal {
 namespace {
 
 std::set<std::string>* existing = nullptr;
@@ -90,24 +90,5 @@ TEST(TypedName, TheWholeNameMustFitTheBuffer) {
   existing = nullptr;
 }
 
-TEST(TypedName, TheFolderOfAProposal) {
-  struct Case {
-    const char* path;
-    const char* folder;  // null: none
-  } const cases[] = {
-      {"/a/b/Save00.dat", "/a/b"},
-      {"/Save00.dat", "/"},
-      {"Save00.dat", nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    char folder[kPathCapacity];
-    EXPECT_EQ(FolderOf(c.path, folder, sizeof folder), c.folder != nullptr);
-    if (c.folder != nullptr) {
-      EXPECT_STREQ(folder, c.folder);
-    }
-  }
-}
-
 }  // namespace
-}  // namespace zorep
+}  // namespace zorep::terminal

@@ -12,23 +12,23 @@
 
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
-#include "platform/win32/dialog_record.h"
-#include "platform/win32/wide_text.h"
-#include "run/run_texts.h"
+#include "platform/win32/utf16.h"
 #include "support/test_support.h"
+#include "ui/win32/dialog_record.h"
+#include "ui/win32/dialog_words.h"
 
 namespace zorep {
 namespace {
 
 TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   char name[kPathCapacity] = "C:\\saves\\Save00.dat";
-  const platform::DialogRecord record = {"Filter\0*.f\0", 1,       name,  kPathCapacity,
-                                         "C:\\start",     "Title", 0x1004};
-  static platform::WideDialogTexts texts;
-  ASSERT_TRUE(platform::ConvertDialogTexts(record, texts));
+  const win32::DialogRecord record = {"Filter\0*.f\0", 1,       name,  kPathCapacity,
+                                      "C:\\start",     "Title", 0x1004};
+  static win32::WideDialogTexts texts;
+  ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   OPENFILENAMEW dialog;
   std::memset(&dialog, 0xCC, sizeof dialog);
-  platform::FillOpenFileName(record, texts, dialog);
+  win32::FillOpenFileName(record, texts, dialog);
   EXPECT_EQ(dialog.lStructSize, OPENFILENAME_SIZE_VERSION_400W);
   EXPECT_LT(dialog.lStructSize, sizeof dialog);
   EXPECT_EQ(dialog.hwndOwner, nullptr);
@@ -60,9 +60,10 @@ TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
 TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
   char name[kPathCapacity] =
       "C:\\caf\xC3\xA9\\\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\\\xF0\x9F\x98\x80.dat";
-  const platform::DialogRecord record = {kOpenFilter, 0, name, kPathCapacity, "", kOpenTitle, 0};
-  static platform::WideDialogTexts texts;
-  ASSERT_TRUE(platform::ConvertDialogTexts(record, texts));
+  const win32::DialogRecord record = {win32::kOpenFilter, 0, name, kPathCapacity, "",
+                                      win32::kOpenTitle,  0};
+  static win32::WideDialogTexts texts;
+  ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   EXPECT_STREQ(texts.title, L"ザンテロス データ出力プログラム - 入力ファイル選択");
   EXPECT_STREQ(texts.filter, L"ザンテロス セーブデータ (*.dat)");
   EXPECT_STREQ(texts.filter + std::wcslen(texts.filter) + 1, L"*.dat");
@@ -71,18 +72,18 @@ TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
 
   // The dialog's choice comes back as UTF-8, or not at all when it does not fit.
   std::wcscpy(texts.file, L"C:\\résumé.txt");
-  platform::ReturnChosenName(texts, record);
+  win32::ReturnChosenName(texts, record);
   EXPECT_STREQ(name, "C:\\r\xC3\xA9sum\xC3\xA9.txt");
   std::wmemset(texts.file, L'\x30BB', 1400);  // 1,400 characters of 3 bytes each
   texts.file[1400] = L'\0';
-  platform::ReturnChosenName(texts, record);
+  win32::ReturnChosenName(texts, record);
   EXPECT_EQ(std::memcmp(name, std::string(kPathCapacity, '\0').data(), kPathCapacity), 0);
 
   // A proposal that is no UTF-8 starts the dialog without a name.
   char broken[kPathCapacity] = "C:\\\xE9.dat";
-  const platform::DialogRecord brokenRecord = {kOpenFilter, 0,          broken, kPathCapacity,
-                                               "",          kOpenTitle, 0};
-  ASSERT_TRUE(platform::ConvertDialogTexts(brokenRecord, texts));
+  const win32::DialogRecord brokenRecord = {win32::kOpenFilter, 0, broken, kPathCapacity, "",
+                                            win32::kOpenTitle,  0};
+  ASSERT_TRUE(win32::ConvertDialogTexts(brokenRecord, texts));
   EXPECT_STREQ(texts.file, L"");
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "paths/path_text.h"
+#include "base/path.h"
+#include "paths/install_folder.h"
 #include "paths/remembered_paths.h"
-#include "platform/platform.h"
 
 namespace zorep {
 namespace {
@@ -18,20 +18,16 @@ static_assert(kLongestInstallFolder == 4079);
 }  // namespace
 
 void FindDefaultSave(char* inputName) {
-  platform::RegistryKey key;
-  if (!platform::OpenMachineKey(kInstallKey, key)) {
+  if (!IsEmptyPath(inputName)) {
     return;
   }
-  if (IsEmptyPath(inputName)) {
-    const bool found = platform::QueryPathValue(key, kInstallValue, inputName, kPathCapacity);
-    const std::size_t length = found ? std::strlen(inputName) : 0;
-    if (length == 0 || length > kLongestInstallFolder ||
-        !AppendPathPart(inputName, kSaveFolderName) || !PathExists(inputName) ||
-        !AppendPathPart(inputName, kDefaultSaveName)) {
-      ClearPath(inputName);
-    }
+  const bool found = FindInstallFolder(inputName, kPathCapacity);
+  const std::size_t length = found ? std::strlen(inputName) : 0;
+  if (length == 0 || length > kLongestInstallFolder ||
+      !AppendPathPart(inputName, kSaveFolderName) || !PathExists(inputName) ||
+      !AppendPathPart(inputName, kDefaultSaveName)) {
+    ClearPath(inputName);
   }
-  platform::CloseKey(key);
 }
 
 }  // namespace zorep

@@ -1,12 +1,10 @@
 // The game's own save file, proposed when no save file is remembered.
 #pragma once
 
+#include "paths/install_folder.h"
+
 namespace zorep {
 
-// The key of HKEY_LOCAL_MACHINE under which the game's installer records its
-// folder, and the value that holds it.
-inline constexpr char kInstallKey[] = "Software\\Kelvane\\Setup";
-inline constexpr char kInstallValue[] = "Kz_arc";
 inline constexpr char kSaveFolderName[] = "save";
 inline constexpr char kDefaultSaveName[] = "Save00.dat";
 

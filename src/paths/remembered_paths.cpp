@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "paths/path_text.h"
+#include "base/path.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace zorep {
@@ -108,27 +109,14 @@ bool FitsOnALine(const char* name) {
   return std::strpbrk(name, "\r\n") == nullptr;
 }
 
-// The position of the last separator of `name`, or -1.  Names are UTF-8 or
-// the file system's bytes, in which the separator's byte is never part of
-// another character.
-std::ptrdiff_t LastSeparator(const char* name) {
-  const char* const last = std::strrchr(name, platform::kPathSeparator);
-  return last == nullptr ? -1 : last - name;
-}
-
 // Whether the folder that holds `name` exists: the text before its last
-// separator (D:\saves\Save03.dat gives D:\saves, D:\Save03.dat gives D:), or
-// the root folder for a name whose only separator leads it.
+// separator (D:\saves\Save03.dat gives D:\saves, D:\Save03.dat gives D:\),
+// or the root folder for a name whose only separator leads it.  Names are
+// UTF-8 or the file system's bytes, in which the separator's byte is never
+// part of another character.
 bool FolderOfNameExists(const char* name) {
-  const std::ptrdiff_t separator = LastSeparator(name);
-  if (separator < 0) {
-    return false;
-  }
   char folder[kPathCapacity];
-  const std::size_t length = separator == 0 ? 1 : static_cast<std::size_t>(separator);
-  std::memcpy(folder, name, length);
-  folder[length] = '\0';
-  return PathExists(folder);
+  return FolderOf(name, folder, sizeof folder) && PathExists(folder);
 }
 
 // Appends `text` and CR LF to `content` at `length`.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "paths/text.h"
-#include "platform/platform.h"
+#include "base/path.h"
+#include "base/text.h"
 
 namespace zorep {
 namespace {
@@ -12,17 +12,12 @@ constexpr std::size_t kNameCapacity = 256;  // a folder entry's name, as file sy
 
 // "<first>/<second>" (and "/<third>" when given) into `buffer`.
 bool JoinPath(char* buffer, const char* first, const char* second, const char* third = nullptr) {
-  std::size_t used = 0;
-  buffer[0] = '\0';
-  const bool fits = AppendText(buffer, kPathCapacity, used, first) &&
-                    AppendText(buffer, kPathCapacity, used, "/") &&
-                    AppendText(buffer, kPathCapacity, used, second) &&
-                    (third == nullptr || (AppendText(buffer, kPathCapacity, used, "/") &&
-                                          AppendText(buffer, kPathCapacity, used, third)));
-  if (!fits) {
-    buffer[0] = '\0';
+  TextBuilder path(buffer, kPathCapacity);
+  path.Text(first).Text("/").Text(second);
+  if (third != nullptr) {
+    path.Text("/").Text(third);
   }
-  return fits;
+  return path.Fits();
 }
 
 bool IsNumber(const char* text) {
@@ -279,26 +274,6 @@ Token NextToken(const char*& cursor, char* text, std::size_t capacity, bool& fit
     ++cursor;
   }
   return Token::kString;
-}
-
-// Drops blanks (and a CR) at both ends of the `length` bytes at `text`.
-void TrimBlanks(const char*& text, std::size_t& length) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (length > 0 && isBlank(text[0])) {
-    ++text;
-    --length;
-  }
-  while (length > 0 && isBlank(text[length - 1])) {
-    --length;
-  }
-}
-
-// Drops one pair of quotes, '...' or "...", around the `length` bytes at `text`.
-void Unquote(const char*& text, std::size_t& length) {
-  if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
-    ++text;
-    length -= 2;
-  }
 }
 
 }  // namespace

@@ -1,30 +1,19 @@
-// The few operating-system services that zorep needs, behind one header.
+// The operating system's calls that zorep makes, behind one header: files,
+// their whole replacement, folders, the registry and the process's set-up.
 //
-// platform_win32.cpp implements them with the Win32 API (the shipped
-// zorep.exe); platform_posix.cpp implements them for the native Linux build,
-// with terminal prompts in place of the dialogs and a Wine prefix's
-// system.reg in place of the registry.  Nothing above this layer includes a
-// system header of either platform.
+// platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
+// platform_posix.cpp with the POSIX calls (the native Linux build).  This
+// layer holds system calls only: what zorep decides, parses or shows lives
+// above it, built and tested on both systems.  Nothing above this layer
+// includes a system header of either platform.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-namespace zorep {
-
-// Every path text lives in a buffer of this many bytes, terminator included.
-inline constexpr std::size_t kPathCapacity = 4096;
-
-}  // namespace zorep
+#include "base/path.h"
 
 namespace zorep::platform {
-
-#if defined(_WIN32)
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
 
 // ---------------------------------------------------------------------------
 // Files.  Every file is opened without sharing: while zorep holds it, no
@@ -47,6 +36,7 @@ enum class FileError : int {
   kNotRegularFile,  // a folder, a device, a FIFO, a socket
   kNameTooLong,
   kOther,
+  kCount
 };
 
 // The reason of the most recent failure of a file operation of this layer.
@@ -57,6 +47,10 @@ bool IsOpen(File file);
 // Opens an existing regular file for reading; never creates one, never
 // blocks, and refuses anything that is not a regular file.
 File OpenForReading(const char* path);
+// As OpenForReading, for a file that zorep only looks into and that other
+// programs may hold at the same time (a Wine prefix's registry file): it
+// neither takes nor respects another program's hold on it.
+File OpenSharedForReading(const char* path);
 // Creates a file for writing, replacing an existing one by an empty file.
 // Only for tests and benchmarks: zorep itself replaces files whole, below.
 File CreateForWriting(const char* path);
@@ -104,6 +98,14 @@ void AbandonReplacement(Replacement& replacement);
 bool ReadWorkingFolder(char* buffer, std::size_t capacity);
 // True when the system reports attributes for `path`: files and folders alike.
 bool HasAttributes(const char* path);
+// True when `path` is an existing folder (a link to one included).
+bool IsFolder(const char* path);
+// Hands each name of the folder `path` but "." and ".." to `take`, in the
+// system's order, until it returns false; nothing when `path` is not a
+// folder that can be read.
+void ListFolder(const char* path, bool (*take)(void* state, const char* name), void* state);
+// True when both paths lead to the same existing folder.
+bool SameFolder(const char* a, const char* b);
 
 // Names inside zorep are UTF-8 on Windows and the file system's own bytes
 // elsewhere.  zorep.ini files written before names were UTF-8 hold them in
@@ -120,77 +122,34 @@ bool NameToNarrow(const char* name, char* text, std::size_t capacity);
 bool NarrowToName(const char* text, char* name, std::size_t capacity);
 
 // ---------------------------------------------------------------------------
-// The machine-wide registry (HKEY_LOCAL_MACHINE), read only.
+// The machine-wide registry (HKEY_LOCAL_MACHINE), read only.  Only Windows
+// has one; elsewhere the game's registry is a file of a Wine prefix, which
+// the layers above read through the file calls.
 
-struct RegistryKey {
-  std::intptr_t handle;
-};
+inline constexpr bool kHasSystemRegistry =
+#if defined(_WIN32)
+    true;
+#else
+    false;
+#endif
 
-// Opens `subkey` of HKEY_LOCAL_MACHINE for querying values.
-bool OpenMachineKey(const char* subkey, RegistryKey& key);
-// Copies the string value `name` of `key`, as a path of this system, into
-// `buffer`, terminated.  False, with the buffer left empty, when the value is
-// missing, is not a string, or does not fit in `capacity` bytes.
-bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t capacity);
-void CloseKey(RegistryKey key);
+// Copies the string value `name` of the key `subkey` of HKEY_LOCAL_MACHINE
+// (its 32-bit view, where 32-bit installers write) into `buffer` as UTF-8,
+// terminated.  False, with the buffer left empty, when the key or the value
+// is missing, the value is not a string, it does not fit in `capacity`
+// bytes, or the system has no registry.
+bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::size_t capacity);
 
 // ---------------------------------------------------------------------------
-// Dialogs and messages.
-
-// The fields of the file dialog record that the run sets; every other field
-// of the system's record is zero.
-struct DialogRecord {
-  const char* filter;  // pairs of NUL-terminated texts, ended by one more NUL
-  std::uint32_t filterIndex;
-  char* file;  // the name buffer: proposal in, choice out
-  std::uint32_t maxFile;
-  const char* initialFolder;
-  const char* title;
-  std::uint32_t flags;
-};
-
-inline constexpr std::uint32_t kOfnOverwritePrompt = 0x2;
-inline constexpr std::uint32_t kOfnHideReadOnly = 0x4;
-inline constexpr std::uint32_t kOfnFileMustExist = 0x1000;
-
-inline constexpr unsigned kMbOk = 0x0;
-inline constexpr unsigned kMbYesNo = 0x4;
-inline constexpr unsigned kMbIconWarning = 0x30;
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdYes = 6;
-inline constexpr int kIdNo = 7;
-
-// The run's only ways to talk to the user: two modal file dialogs and a modal
-// message box, none of them with an owner window.  Tests script a user by
-// implementing this.
-class UserInterface {
- public:
-  // The open dialog: true when the user confirmed an existing file, whose
-  // full path is then in record.file.  A confirmed path that does not fit in
-  // record.maxFile bytes is never cut: record.file is then empty (all zero).
-  virtual bool ChooseInputFile(const DialogRecord& record) = 0;
-  // The save dialog: true when the user confirmed a name (after agreeing to
-  // replace an existing file), whose full path is then in record.file, or
-  // which left record.file empty because it does not fit, as above.
-  virtual bool ChooseOutputFile(const DialogRecord& record) = 0;
-  // A message box; returns the button pressed (kIdOk, kIdYes or kIdNo).
-  virtual int ShowMessage(const char* text, const char* caption, unsigned style) = 0;
-  // Told once the report `path` of `bytes` bytes is in place.  The dialogs
-  // are the whole interface of the Windows program, which says nothing here.
-  virtual void ReportWritten(const char* path, std::uint32_t bytes) = 0;
-
- protected:
-  ~UserInterface() = default;
-};
-
-// The system's own dialogs: the common dialogs on Windows, prompts on the
-// terminal elsewhere.
-UserInterface& SystemUserInterface();
+// The process.
 
 // Called first thing in the process entry: on Windows, libraries that the
 // system loads on demand are then taken from its own folder only, never from
 // the program's folder or the working folder.
 void PrepareProcess();
+// True once PrepareProcess has limited that search (Windows 8 and later,
+// or Windows 7 with its update KB2533623); always false elsewhere.
+bool LibrarySearchLimited();
 
 // Ends the process with `status`.
 [[noreturn]] void EndProcess(int status);

@@ -1,7 +1,7 @@
 // The export run: zorep's one pass from the open dialog to the report.
 #pragma once
 
-#include "platform/platform.h"
+#include "run/user_interface.h"
 
 namespace zorep {
 
@@ -19,7 +19,7 @@ bool EnsureTextExtension(char* outputName);
 // Runs the whole export once with `user` answering the dialogs, and returns
 // the process's exit status, which is always 1.  `progress` tells how far
 // the run got.
-int ExportRun(platform::UserInterface& user, int& progress);
-int ExportRun(platform::UserInterface& user);
+int ExportRun(UserInterface& user, int& progress);
+int ExportRun(UserInterface& user);
 
 }  // namespace zorep

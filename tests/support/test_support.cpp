@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ui/win32/dialog_words.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -93,32 +95,36 @@ std::string Cp932ToUtf8(const std::string& text) {
 }
 
 std::string Sep() {
-  return std::string(1, platform::kPathSeparator);
+  return std::string(1, kPathSeparator);
 }
 
-bool ScriptedUser::ChooseInputFile(const platform::DialogRecord& record) {
-  return Answer(record, false);
+void ScriptedUser::Tell(Message message, platform::FileError cause) {
+  win32::MessageBoxText box;
+  win32::ComposeMessage(message, cause, box);
+  messages.push_back({box.text, box.caption, box.style, ""});
 }
 
-bool ScriptedUser::ChooseOutputFile(const platform::DialogRecord& record) {
-  return Answer(record, true);
-}
-
-int ScriptedUser::ShowMessage(const char* text, const char* caption, unsigned style) {
-  messages.push_back({text, caption, style});
-  return reply_;
+bool ScriptedUser::Ask(Question question, const char* name) {
+  win32::MessageBoxText box;
+  win32::ComposeQuestion(question, box);
+  messages.push_back({box.text, box.caption, box.style, name});
+  return reply_ == Reply::kYes;
 }
 
 void ScriptedUser::ReportWritten(const char* path, std::uint32_t bytes) {
   written.push_back(std::string(path) + " " + std::to_string(bytes));
 }
 
-bool ScriptedUser::Answer(const platform::DialogRecord& record, bool forSaving) {
-  SeenDialog seen{
-      forSaving,          {},
-      record.filterIndex, record.file,
-      record.maxFile,     record.initialFolder != nullptr ? record.initialFolder : "<null>",
-      record.title,       record.flags};
+bool ScriptedUser::ChooseFile(const DialogRequest& request) {
+  const win32::DialogRecord record = win32::DialogRecordFor(request);
+  SeenDialog seen{request.dialog == FileDialog::kSaveReport,
+                  {},
+                  record.filterIndex,
+                  record.file,
+                  record.maxFile,
+                  record.initialFolder != nullptr ? record.initialFolder : "<null>",
+                  record.title,
+                  record.flags};
   for (const char* part = record.filter; *part != '\0'; part += std::strlen(part) + 1) {
     seen.filterParts.emplace_back(part);
   }

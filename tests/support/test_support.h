@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/user_interface.h"
 
 namespace zorep::test {
 
@@ -62,18 +63,23 @@ struct SeenMessage {
   std::string text;
   std::string caption;
   unsigned style;
+  std::string name;  // the file a question is about
 };
 
+enum class Reply { kNo, kYes };
+
 // A user who answers the dialogs from a script: each dialog takes the next
-// answer, an empty one meaning Cancel; messages are answered with `reply`.
-class ScriptedUser final : public platform::UserInterface {
+// answer, an empty one meaning Cancel; questions are answered with `reply`.
+// What the run shows is recorded as the Windows program shows it: each
+// dialog's record, each message box's text, caption and style.
+class ScriptedUser final : public UserInterface {
  public:
-  explicit ScriptedUser(std::vector<std::string> answers, int reply = platform::kIdOk)
+  explicit ScriptedUser(std::vector<std::string> answers, Reply reply = Reply::kNo)
       : answers_(std::move(answers)), reply_(reply) {}
 
-  bool ChooseInputFile(const platform::DialogRecord& record) override;
-  bool ChooseOutputFile(const platform::DialogRecord& record) override;
-  int ShowMessage(const char* text, const char* caption, unsigned style) override;
+  bool ChooseFile(const DialogRequest& request) override;
+  void Tell(Message message, platform::FileError cause) override;
+  bool Ask(Question question, const char* name) override;
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
   std::vector<SeenDialog> dialogs;
@@ -81,11 +87,9 @@ class ScriptedUser final : public platform::UserInterface {
   std::vector<std::string> written;  // "path bytes" of each report written
 
  private:
-  bool Answer(const platform::DialogRecord& record, bool forSaving);
-
   std::vector<std::string> answers_;
   std::size_t next_ = 0;
-  int reply_;
+  Reply reply_;
 };
 
 }  // namespace zorep::test

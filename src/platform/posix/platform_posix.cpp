@@ -8,15 +8,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "paths/registry_text.h"
-#include "paths/text.h"
-#include "paths/wine_prefixes.h"
+#include "base/text.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
-#include "platform/posix/terminal_ui.h"
 
 namespace zorep::platform {
 namespace {
@@ -152,16 +150,15 @@ std::uint32_t Transfer(std::uint32_t count, Step step) {
   return done;
 }
 
-bool CopyText(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
-  std::size_t used = 0;
-  return AppendBytes(buffer, capacity, used, text, length) || Failed(FileError::kNameTooLong);
+bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
+  return TextBuilder(buffer, capacity).Bytes(text, length).Fits() ||
+         Failed(FileError::kNameTooLong);
 }
 
 // The length of the folder part of `path` with its last separator: 3 for
 // "/a/b" ("/a/"), 1 for "/b", 0 for a name in the working folder.
 std::size_t FolderPrefixLength(const char* path) {
-  const char* last = std::strrchr(path, '/');
-  return last == nullptr ? 0 : static_cast<std::size_t>(last - path) + 1;
+  return static_cast<std::size_t>(FolderPartLength(path) + 1);
 }
 
 // Puts `name` after the folder prefix of `path`, in `path` itself.
@@ -173,7 +170,7 @@ bool ReplaceLastPart(char* path, const char* name, std::size_t length) {
 // Follows the symbolic links at `path` into `target`, the name of the file
 // that a write through `path` would reach (which need not exist yet).
 bool FollowLinks(const char* path, char* target) {
-  if (!CopyText(target, kPathCapacity, path, std::strlen(path))) {
+  if (!CopyName(target, kPathCapacity, path, std::strlen(path))) {
     return false;
   }
   constexpr int kMostLinks = 40;  // as many as the kernel follows in a path
@@ -193,7 +190,7 @@ bool FollowLinks(const char* path, char* target) {
     // An absolute link replaces the name; a relative one counts from the
     // folder that holds the link.
     const bool done = link[0] == '/'
-                          ? CopyText(target, kPathCapacity, link, static_cast<std::size_t>(length))
+                          ? CopyName(target, kPathCapacity, link, static_cast<std::size_t>(length))
                           : ReplaceLastPart(target, link, static_cast<std::size_t>(length));
     if (!done) {
       return false;
@@ -274,6 +271,14 @@ File OpenForReading(const char* path) {
   return File{OpenUnheldFile(path, O_RDONLY)};
 }
 
+File OpenSharedForReading(const char* path) {
+  const int descriptor = OpenRegularFile(path, O_RDONLY);
+  if (descriptor >= 0) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  }
+  return File{descriptor};
+}
+
 File CreateForWriting(const char* path) {
   // The file is emptied only once it is known to be free.
   const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT);
@@ -319,7 +324,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   char* const destination = replacement.destination;
   if (links == LinkUse::kReplaceTarget
           ? !FollowLinks(path, destination)
-          : !CopyText(destination, kPathCapacity, path, std::strlen(path))) {
+          : !CopyName(destination, kPathCapacity, path, std::strlen(path))) {
     return false;
   }
 
@@ -427,78 +432,12 @@ bool HasAttributes(const char* path) {
   return stat(path, &status) == 0;
 }
 
-namespace {
-
-// Names are the file system's bytes: nothing to convert, only to fit.
-bool CopyName(const char* from, char* to, std::size_t capacity) {
-  std::size_t used = 0;
-  return AppendText(to, capacity, used, from);
+bool IsFolder(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-}  // namespace
-
-bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
-  return CopyName(name, text, capacity);
-}
-
-bool NarrowToName(const char* text, char* name, std::size_t capacity) {
-  return CopyName(text, name, capacity);
-}
-
-// ---------------------------------------------------------------------------
-// The registry: that of the first Wine prefix on this system whose
-// system.reg holds the key.  The search's rules are those of
-// paths/wine_prefixes; here are only its system calls.  Its files are only
-// read: each must be a regular file, and none is locked.
-
-namespace {
-
-std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
-  const int descriptor = *static_cast<int*>(context);
-  const ssize_t got = Retried([&] { return read(descriptor, buffer, capacity); });
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
-}
-
-// Runs FindRegistryString over the system.reg of `prefix`.
-RegistryAnswer LookUpInPrefix(const char* prefix, const char* subkey, const char* name, char* value,
-                              std::size_t capacity) {
-  char path[kPathCapacity];
-  std::size_t used = 0;
-  path[0] = '\0';
-  if (!AppendText(path, sizeof path, used, prefix) ||
-      !AppendText(path, sizeof path, used, "/system.reg")) {
-    return RegistryAnswer::kNoKey;
-  }
-  int descriptor = OpenRegularFile(path, O_RDONLY);
-  if (descriptor < 0) {
-    return RegistryAnswer::kNoKey;
-  }
-  const RegistryAnswer answer =
-      FindRegistryString(ByteSource{&descriptor, ReadSome}, subkey, name, value, capacity);
-  close(descriptor);
-  return answer;
-}
-
-bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
-  const int descriptor = OpenRegularFile(path, O_RDONLY);
-  if (descriptor < 0 || capacity == 0) {
-    if (descriptor >= 0) {
-      close(descriptor);
-    }
-    return false;
-  }
-  std::size_t length = 0;
-  int context = descriptor;
-  for (std::size_t got; length + 1 < capacity &&
-                        (got = ReadSome(&context, buffer + length, capacity - 1 - length)) > 0;) {
-    length += got;
-  }
-  buffer[length] = '\0';
-  close(descriptor);
-  return true;
-}
-
-void ListFolder(void*, const char* path, bool (*take)(void* state, const char* name), void* state) {
+void ListFolder(const char* path, bool (*take)(void* state, const char* name), void* state) {
   const int descriptor =
       Retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
   if (descriptor < 0) {
@@ -518,58 +457,34 @@ void ListFolder(void*, const char* path, bool (*take)(void* state, const char* n
   closedir(folder);
 }
 
-bool SameFolder(void*, const char* a, const char* b) {
+bool SameFolder(const char* a, const char* b) {
   struct stat first;
   struct stat second;
   return stat(a, &first) == 0 && S_ISDIR(first.st_mode) && stat(b, &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool HasKey(void* context, const char* prefix) {
-  char ignored[1];
-  return LookUpInPrefix(prefix, static_cast<const char*>(context), nullptr, ignored,
-                        sizeof ignored) != RegistryAnswer::kNoKey;
+// Names are the file system's bytes: nothing to convert, only to fit.
+bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
+  return CopyText(text, capacity, name);
 }
 
-// The prefix found by OpenMachineKey and the key it holds.
-char keyPrefix[kPathCapacity];
-char keyName[kPathCapacity];
+bool NarrowToName(const char* text, char* name, std::size_t capacity) {
+  return CopyText(name, capacity, text);
+}
 
-}  // namespace
-
-bool OpenMachineKey(const char* subkey, RegistryKey& key) {
-  key.handle = 0;
-  std::size_t used = 0;
-  keyName[0] = '\0';
-  if (!AppendText(keyName, sizeof keyName, used, subkey)) {
-    return false;
+bool ReadMachineString(const char*, const char*, char* buffer, std::size_t capacity) {
+  if (capacity > 0) {
+    buffer[0] = '\0';
   }
-  const PrefixSearchCalls calls = {keyName, ReadStart, ListFolder, SameFolder, HasKey};
-  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, keyPrefix,
-                           sizeof keyPrefix);
-}
-
-bool QueryPathValue(RegistryKey, const char* name, char* buffer, std::size_t capacity) {
-  char windowsPath[kPathCapacity];
-  if (capacity == 0) {
-    return false;
-  }
-  buffer[0] = '\0';
-  return LookUpInPrefix(keyPrefix, keyName, name, windowsPath, sizeof windowsPath) ==
-             RegistryAnswer::kString &&
-         WindowsPathInPrefix(keyPrefix, windowsPath, buffer, capacity);
-}
-
-void CloseKey(RegistryKey) {}
-
-UserInterface& SystemUserInterface() {
-  static TerminalUserInterface terminal(
-      stdin, stderr,
-      LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
-  return terminal;
+  return false;
 }
 
 void PrepareProcess() {}
+
+bool LibrarySearchLimited() {
+  return false;
+}
 
 void EndProcess(int status) {
   std::fflush(nullptr);

@@ -1,23 +1,18 @@
 // The platform layer on Windows: the Win32 API itself, through its Unicode
-// (W) calls.  Names are UTF-8 inside zorep and UTF-16 only here; the run's
-// fixed texts are code page 932 and are shown as such whatever the system's
-// own code page is.
+// (W) calls.  Names are UTF-8 inside zorep and UTF-16 only at this boundary.
 #include <windows.h>
-// commdlg.h needs the types of windows.h first.
-#include <commdlg.h>
 
 #include <cstring>
 #include <cwchar>
 #include <iterator>
 
 #include "platform/platform.h"
-#include "platform/win32/dialog_record.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 
 namespace zorep::platform {
 namespace {
 
-// The code page of the run's fixed texts, named whatever the system uses.
+// The code page of the fixed texts of the dialogs, whatever the system uses.
 constexpr UINT kTextCodePage = 932;
 
 HANDLE HandleOf(File file) {
@@ -119,84 +114,9 @@ bool FinalName(HANDLE handle, char* destination) {
   return true;
 }
 
-HKEY KeyOf(RegistryKey key) {
-  return reinterpret_cast<HKEY>(key.handle);
-}
-
-// A code page 932 text of the run, terminated, as UTF-16.
-void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
-  const std::size_t units = Cp932ToWide(text, std::strlen(text) + 1, wide, capacity);
-  if (units == 0) {
-    wide[0] = L'\0';
-  }
-}
-
-using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
-
 // Whether PrepareProcess limited the search for libraries to the system's
 // folder (systems without SetDefaultDllDirectories cannot).
 bool librariesLimited = false;
-
-// The common dialogs are loaded when first shown, from the system's folder
-// and after PrepareProcess: loaded with the program, they would bring in
-// libraries of their own (the theme library among them) before anything
-// could limit where those are looked for, and the program's folder would be
-// searched first.
-DialogCall CommonDialog(const char* name) {
-  static HMODULE library = nullptr;
-  if (library == nullptr) {
-    wchar_t path[MAX_PATH + 16];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-      return nullptr;
-    }
-    std::wcscpy(path + length, L"\\comdlg32.dll");
-    // Without the limit, its libraries are at least looked for in the
-    // system's folder before the program's (the altered search order).
-    library = LoadLibraryExW(path, nullptr, librariesLimited ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (library == nullptr) {
-      return nullptr;
-    }
-  }
-  // Through the generic function type, which converts to any other.
-  return reinterpret_cast<DialogCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
-class CommonDialogs final : public UserInterface {
- public:
-  bool ChooseInputFile(const DialogRecord& record) override {
-    return Choose(record, CommonDialog("GetOpenFileNameW"));
-  }
-
-  bool ChooseOutputFile(const DialogRecord& record) override {
-    return Choose(record, CommonDialog("GetSaveFileNameW"));
-  }
-
-  int ShowMessage(const char* text, const char* caption, unsigned style) override {
-    wchar_t wideText[512];
-    wchar_t wideCaption[128];
-    TextToWide(text, wideText, 512);
-    TextToWide(caption, wideCaption, 128);
-    return MessageBoxW(nullptr, wideText, wideCaption, style);
-  }
-
-  void ReportWritten(const char*, std::uint32_t) override {}
-
- private:
-  static bool Choose(const DialogRecord& record, DialogCall show) {
-    static WideDialogTexts texts;  // some 24 KiB: kept off the stack
-    if (show == nullptr || !ConvertDialogTexts(record, texts)) {
-      return false;
-    }
-    OPENFILENAMEW dialog;
-    FillOpenFileName(record, texts, dialog);
-    if (show(&dialog) == 0) {
-      return false;
-    }
-    ReturnChosenName(texts, record);
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -267,47 +187,6 @@ bool ToSystemPath(const char* path, wchar_t* wide, std::size_t capacity) {
   return true;
 }
 
-bool ConvertDialogTexts(const DialogRecord& record, WideDialogTexts& texts) {
-  // The filter's parts each end in a NUL, and one more NUL ends them all.
-  std::size_t filterLength = 0;
-  while (record.filter[filterLength] != '\0') {
-    filterLength += std::strlen(record.filter + filterLength) + 1;
-  }
-  ++filterLength;
-  if (Cp932ToWide(record.filter, filterLength, texts.filter, std::size(texts.filter)) == 0 ||
-      Cp932ToWide(record.title, std::strlen(record.title) + 1, texts.title,
-                  std::size(texts.title)) == 0) {
-    return false;
-  }
-  if (record.initialFolder == nullptr ||
-      !Utf8ToWide(record.initialFolder, texts.initialFolder, std::size(texts.initialFolder))) {
-    texts.initialFolder[0] = L'\0';
-  }
-  std::wmemset(texts.file, L'\0', std::size(texts.file));
-  if (!Utf8ToWide(record.file, texts.file, std::size(texts.file))) {
-    std::wmemset(texts.file, L'\0', std::size(texts.file));
-  }
-  return true;
-}
-
-void FillOpenFileName(const DialogRecord& record, WideDialogTexts& texts, OPENFILENAMEW& dialog) {
-  ZeroMemory(&dialog, sizeof dialog);
-  dialog.lStructSize = kDialogRecordSize;
-  dialog.lpstrFilter = texts.filter;
-  dialog.nFilterIndex = record.filterIndex;
-  dialog.lpstrFile = texts.file;
-  dialog.nMaxFile = static_cast<DWORD>(std::size(texts.file));
-  dialog.lpstrInitialDir = texts.initialFolder;
-  dialog.lpstrTitle = texts.title;
-  dialog.Flags = record.flags;
-}
-
-void ReturnChosenName(const WideDialogTexts& texts, const DialogRecord& record) {
-  if (!WideToUtf8(texts.file, record.file, record.maxFile)) {
-    std::memset(record.file, 0, record.maxFile);
-  }
-}
-
 bool IsOpen(File file) {
   return HandleOf(file) != INVALID_HANDLE_VALUE;
 }
@@ -318,6 +197,16 @@ FileError LastFileError() {
 
 File OpenForReading(const char* path) {
   return FileOf(OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING));
+}
+
+File OpenSharedForReading(const char* path) {
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    FailedWithLastError();
+    return FileOf(INVALID_HANDLE_VALUE);
+  }
+  return FileOf(
+      OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0));
 }
 
 File CreateForWriting(const char* path) {
@@ -488,6 +377,66 @@ bool HasAttributes(const char* path) {
          GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsFolder(const char* path) {
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void ListFolder(const char* path, bool (*take)(void* state, const char* name), void* state) {
+  static wchar_t pattern[kWidePathCapacity];
+  const std::size_t length = std::strlen(path);
+  if (length + 3 > kPathCapacity) {
+    return;
+  }
+  char all[kPathCapacity];
+  std::memcpy(all, path, length);
+  std::memcpy(all + length, "\\*", 3);
+  if (!ToSystemPath(all, pattern, kWidePathCapacity)) {
+    return;
+  }
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  do {
+    char name[kPathCapacity];
+    if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0 &&
+        WideToUtf8(found.cFileName, name, sizeof name) && !take(state, name)) {
+      break;
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+}
+
+bool SameFolder(const char* a, const char* b) {
+  const auto identify = [](const char* path, BY_HANDLE_FILE_INFORMATION& information) {
+    wchar_t wide[kWidePathCapacity];
+    if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+      return false;
+    }
+    const HANDLE handle =
+        CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    return known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  return identify(a, first) && identify(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
   if (capacity == 0) {
     return false;
@@ -534,36 +483,29 @@ bool NarrowToName(const char* text, char* name, std::size_t capacity) {
   return WideToUtf8(wide, name, capacity);
 }
 
-bool OpenMachineKey(const char* subkey, RegistryKey& key) {
-  wchar_t wide[256];
-  if (!Utf8ToWide(subkey, wide, 256)) {
-    return false;
-  }
-  // Reading a value needs no more than the right to query it; the game's
-  // installer is a 32-bit program, so its key lies in the 32-bit view.
-  HKEY opened;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &opened) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  key.handle = reinterpret_cast<std::intptr_t>(opened);
-  return true;
-}
-
-bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t capacity) {
+bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::size_t capacity) {
   if (capacity == 0) {
     return false;
   }
   buffer[0] = '\0';
+  wchar_t wideKey[256];
   wchar_t wideName[256];
-  if (!Utf8ToWide(name, wideName, 256)) {
+  if (!Utf8ToWide(subkey, wideKey, 256) || !Utf8ToWide(name, wideName, 256)) {
+    return false;
+  }
+  // Reading a value needs no more than the right to query it; the game's
+  // installer is a 32-bit program, so its key lies in the 32-bit view.
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS) {
     return false;
   }
   static wchar_t value[kPathCapacity];
   DWORD type = REG_NONE;
   DWORD size = sizeof value;
   const LONG result =
-      RegQueryValueExW(KeyOf(key), wideName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+      RegQueryValueExW(key, wideName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
   if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof value) {
     return false;
   }
@@ -578,15 +520,6 @@ bool QueryPathValue(RegistryKey key, const char* name, char* buffer, std::size_t
   return WideToUtf8(value, buffer, capacity);
 }
 
-void CloseKey(RegistryKey key) {
-  RegCloseKey(KeyOf(key));
-}
-
-UserInterface& SystemUserInterface() {
-  static CommonDialogs dialogs;
-  return dialogs;
-}
-
 void PrepareProcess() {
   // Windows before 8 without its update KB2533623 lacks the call; zorep
   // runs there as before.
@@ -595,6 +528,10 @@ void PrepareProcess() {
       KernelFunction<SetDefaultDllDirectoriesCall>("SetDefaultDllDirectories");
   librariesLimited = setDefaultDllDirectories != nullptr &&
                      setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
+}
+
+bool LibrarySearchLimited() {
+  return librariesLimited;
 }
 
 void EndProcess(int status) {

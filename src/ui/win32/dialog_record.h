@@ -7,10 +7,10 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
+#include "ui/win32/dialog_words.h"
 
-namespace zorep::platform {
+namespace zorep::win32 {
 
 // The size of the original layout of the record, which every version of the
 // common dialogs accepts: its fields up to lpTemplateName, as the system's
@@ -24,7 +24,7 @@ static_assert(kDialogRecordSize == (sizeof(void*) == 8 ? 136 : 76),
 struct WideDialogTexts {
   wchar_t filter[256];
   wchar_t title[128];
-  wchar_t initialFolder[kWidePathCapacity];
+  wchar_t initialFolder[platform::kWidePathCapacity];
   wchar_t file[kPathCapacity];  // the dialog's name buffer
 };
 
@@ -43,4 +43,4 @@ void FillOpenFileName(const DialogRecord& record, WideDialogTexts& texts, OPENFI
 // leaves record.file empty, every byte zero.
 void ReturnChosenName(const WideDialogTexts& texts, const DialogRecord& record);
 
-}  // namespace zorep::platform
+}  // namespace zorep::win32

@@ -1,5 +1,5 @@
 // Texts at the Windows boundary: the system's calls take UTF-16, zorep holds
-// names in UTF-8 and its fixed texts in code page 932.  Every conversion is
+// names in UTF-8 and the dialogs' fixed texts in code page 932.  Every conversion is
 // exact: a text that has no exact UTF-16 form, or a UTF-16 text that has no
 // exact UTF-8 form, is refused, never replaced by a look-alike.
 #pragma once

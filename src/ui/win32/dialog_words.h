@@ -1,9 +1,18 @@
-// The texts of the export run's dialogs and messages, in code page 932.
-// A message about a file failure is its text, then a line naming the cause
-// where the system gives one.
+// What the Windows program's dialogs and message boxes show, in code page
+// 932, and how each dialog, message and question of the run is set up: the
+// fields of the file dialog record, the message box's text, caption and
+// style.  A message about a file failure is its text, then a line naming
+// the cause where the system gives one.  Nothing here calls the system, so
+// the tables are checked on every build.
 #pragma once
 
-namespace zorep {
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "run/user_interface.h"
+
+namespace zorep::win32 {
 
 // "ザンテロス データ出力プログラム - 入力ファイル選択"
 inline constexpr char kOpenTitle[] =
@@ -86,4 +95,38 @@ inline constexpr char kNameTooLongCause[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81"
     "\x42";
 
-}  // namespace zorep
+// The fields of the file dialog record that a dialog sets; every other field
+// of the system's record is zero.
+struct DialogRecord {
+  const char* filter;  // pairs of NUL-terminated texts, ended by one more NUL
+  std::uint32_t filterIndex;
+  char* file;  // the name buffer: proposal in, choice out
+  std::uint32_t maxFile;
+  const char* initialFolder;
+  const char* title;
+  std::uint32_t flags;
+};
+
+inline constexpr std::uint32_t kOfnOverwritePrompt = 0x2;
+inline constexpr std::uint32_t kOfnHideReadOnly = 0x4;
+inline constexpr std::uint32_t kOfnFileMustExist = 0x1000;
+
+inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbYesNo = 0x4;
+inline constexpr unsigned kMbIconWarning = 0x30;
+inline constexpr int kIdYes = 6;
+
+// The record of the dialog that `request` opens.
+DialogRecord DialogRecordFor(const DialogRequest& request);
+
+// A message box: its text (in a buffer of its own), caption and style.
+struct MessageBoxText {
+  char text[512];
+  const char* caption;
+  unsigned style;
+};
+
+void ComposeMessage(Message message, platform::FileError cause, MessageBoxText& box);
+void ComposeQuestion(Question question, MessageBoxText& box);
+
+}  // namespace zorep::win32

@@ -1,9 +1,10 @@
-#include "paths/registry_text.h"
+#include "paths/system_reg.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "paths/text.h"
+#include "base/path.h"
+#include "base/text.h"
 
 namespace zorep {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace zorep {
+namespace zorep::terminal {
 
 struct TypedNameContext {
   const char* folder;  // where relative names are taken; absolute
@@ -29,8 +29,4 @@ enum class TypedName {
 TypedName ResolveTypedName(const char* typed, const TypedNameContext& context, char* name,
                            std::size_t capacity);
 
-// The folder part of an absolute `path`, without the last separator ("/"
-// for a name in the root), into `folder`; false when there is none.
-bool FolderOf(const char* path, char* folder, std::size_t capacity);
-
-}  // namespace zorep
+}  // namespace zorep::terminal

@@ -1,5 +1,5 @@
 // Reading a Wine prefix's system.reg, over texts handed in as a byte source.
-#include "paths/registry_text.h"
+#include "paths/system_reg.h"
 
 #include <gtest/gtest.h>
 

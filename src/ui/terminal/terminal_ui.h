@@ -2,7 +2,7 @@
 //
 // Each prompt shows the dialog's title and either its proposal (the name it
 // starts with) or its folder, then reads one line:
-// - a non-empty line is a file name, understood as paths/typed_name says: a
+// - a non-empty line is a file name, understood as typed_name.h says: a
 //   relative one is taken in the folder the dialog would show (the
 //   proposal's folder when there is a proposal, else the dialog's folder,
 //   else the working folder); the name handed back is always absolute;
@@ -19,29 +19,28 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
-#include "platform/posix/terminal_texts.h"
+#include "run/user_interface.h"
+#include "ui/terminal/terminal_words.h"
 
-namespace zorep::platform {
+namespace zorep::terminal {
 
 class TerminalUserInterface final : public UserInterface {
  public:
   TerminalUserInterface(std::FILE* in, std::FILE* out, Language language)
       : in_(in), out_(out), language_(language), words_(WordsOf(language)) {}
 
-  bool ChooseInputFile(const DialogRecord& record) override;
-  bool ChooseOutputFile(const DialogRecord& record) override;
-  int ShowMessage(const char* text, const char* caption, unsigned style) override;
+  bool ChooseFile(const DialogRequest& request) override;
+  void Tell(Message message, platform::FileError cause) override;
+  bool Ask(Question question, const char* name) override;
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
  private:
   enum class Answer { kLine, kEmpty, kTooLong, kHasNul, kEnd };
 
-  bool Choose(const DialogRecord& record, bool forSaving);
   Answer ReadAnswer(char* line, std::size_t capacity);
   bool AnswerYes();
-  // Shows a text of the run, line by line; the last line ends with `end`.
-  void PrintRunText(const char* text, const char* end);
+  // A blank line, then the title of `dialog` on a line of its own.
+  void PrintTitle(FileDialog dialog);
 
   std::FILE* in_;
   std::FILE* out_;
@@ -49,4 +48,4 @@ class TerminalUserInterface final : public UserInterface {
   const TerminalWords& words_;
 };
 
-}  // namespace zorep::platform
+}  // namespace zorep::terminal

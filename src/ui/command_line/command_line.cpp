@@ -1,20 +1,16 @@
-// zorep: exports a save file of the game as a stage report.  The process
-// always ends with status 1 after a run.  On Windows the command line plays
-// no part; elsewhere --help and --version answer and end with status 0, and
-// any other argument is a usage error (status 2).
+#include "ui/command_line/command_line.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "run/export_run.h"
-#if !defined(_WIN32)
-#include "platform/posix/terminal_texts.h"
-#endif
+#include "ui/language.h"
 
+namespace zorep::command_line {
 namespace {
 
-#if !defined(_WIN32)
+using ui::EnvironmentLanguage;
+using ui::Language;
+
 constexpr char kUsage[] = "usage: zorep [--help | --version]\n";
 
 constexpr char kHelpJapanese[] =
@@ -62,19 +58,20 @@ constexpr char kHelp[] =
     "  --help     show this text and end\n"
     "  --version  show the version and end\n";
 
-// Answers the command line; returns false when the run is to start.
-bool AnswerCommandLine(int argc, char** argv, int& status) {
+}  // namespace
+
+bool AnswerCommandLine(int argc, char** argv, const char* version, int& status) {
   if (argc <= 1) {
     return false;
   }
-  const bool japanese =
-      zorep::platform::LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                                  std::getenv("LANG")) == zorep::platform::Language::kJapanese;
+  const bool japanese = EnvironmentLanguage() == Language::kJapanese;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(japanese ? kHelpJapanese : kHelp, stdout);
     status = 0;
   } else if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("zorep " ZOREP_VERSION "\n", stdout);
+    std::fputs("zorep ", stdout);
+    std::fputs(version, stdout);
+    std::fputs("\n", stdout);
     status = 0;
   } else {
     std::fprintf(
@@ -85,17 +82,5 @@ bool AnswerCommandLine(int argc, char** argv, int& status) {
   }
   return true;
 }
-#endif
 
-}  // namespace
-
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-  zorep::platform::PrepareProcess();
-#if !defined(_WIN32)
-  int status;
-  if (AnswerCommandLine(argc, argv, status)) {
-    zorep::platform::EndProcess(status);
-  }
-#endif
-  zorep::platform::EndProcess(zorep::ExportRun(zorep::platform::SystemUserInterface()));
-}
+}  // namespace zorep::command_line

@@ -1,0 +1,111 @@
+// The small jobs on narrow texts that every part of zorep needs: building a
+// terminated text in a buffer of fixed size, and comparing ASCII letters
+// without regard to case (a fixed mapping, never the locale's).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace zorep {
+
+// Appends `length` bytes of `text` to the terminated text of `used` bytes in
+// `buffer` (of `capacity` bytes) and terminates it.  False, with the buffer
+// unchanged, when the result and its terminator would not fit.
+inline bool AppendBytes(char* buffer, std::size_t capacity, std::size_t& used, const char* text,
+                        std::size_t length) {
+  if (used >= capacity || length > capacity - used - 1) {
+    return false;
+  }
+  std::memmove(buffer + used, text, length);
+  used += length;
+  buffer[used] = '\0';
+  return true;
+}
+
+inline bool AppendText(char* buffer, std::size_t capacity, std::size_t& used, const char* text) {
+  return AppendBytes(buffer, capacity, used, text, std::strlen(text));
+}
+
+// A terminated text built in a caller's buffer, part by part.  It starts
+// empty; once a part does not fit, the text is left empty (every later part
+// is refused too), so a text that does not fit is never used cut short.
+class TextBuilder {
+ public:
+  TextBuilder(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    if (capacity_ > 0) {
+      buffer_[0] = '\0';
+    } else {
+      fits_ = false;
+    }
+  }
+
+  TextBuilder& Bytes(const char* text, std::size_t length) {
+    if (fits_ && !AppendBytes(buffer_, capacity_, used_, text, length)) {
+      fits_ = false;
+      used_ = 0;
+      buffer_[0] = '\0';
+    }
+    return *this;
+  }
+  TextBuilder& Text(const char* text) { return Bytes(text, std::strlen(text)); }
+
+  // True while every part so far fitted.
+  [[nodiscard]] bool Fits() const { return fits_; }
+  [[nodiscard]] std::size_t Length() const { return used_; }
+
+ private:
+  char* buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  bool fits_ = true;
+};
+
+// Copies `text` into `buffer`; false, with the buffer empty, when it does not fit.
+inline bool CopyText(char* buffer, std::size_t capacity, const char* text) {
+  return TextBuilder(buffer, capacity).Text(text).Fits();
+}
+
+// "A" to "Z" become "a" to "z"; every other byte stays.
+constexpr char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+constexpr bool EqualIgnoringAsciiCase(const char* a, std::size_t aLength, const char* b,
+                                      std::size_t bLength) {
+  if (aLength != bLength) {
+    return false;
+  }
+  for (std::size_t i = 0; i < aLength; ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline bool EqualIgnoringAsciiCase(const char* a, const char* b) {
+  return EqualIgnoringAsciiCase(a, std::strlen(a), b, std::strlen(b));
+}
+
+// Blanks (space, tab, and the CR of a CR LF line end) off both ends of the
+// `length` bytes at `text`: `text` and `length` become the part kept.
+inline void TrimBlanks(const char*& text, std::size_t& length) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (length > 0 && isBlank(text[0])) {
+    ++text;
+    --length;
+  }
+  while (length > 0 && isBlank(text[length - 1])) {
+    --length;
+  }
+}
+
+// Drops one pair of quotes, '...' or "...", around the `length` bytes at `text`.
+inline void Unquote(const char*& text, std::size_t& length) {
+  if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
+    ++text;
+    length -= 2;
+  }
+}
+
+}  // namespace zorep

@@ -1,0 +1,92 @@
+#include "paths/install_folder.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "paths/system_reg.h"
+#include "paths/wine_prefixes.h"
+#include "platform/platform.h"
+
+namespace zorep {
+namespace {
+
+// What the search read of the prefix that holds the key.
+struct Lookup {
+  RegistryAnswer answer = RegistryAnswer::kNoKey;
+  char value[kPathCapacity] = {};
+};
+
+std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 20;
+  return platform::ReadBytes(
+      *static_cast<platform::File*>(context), buffer,
+      static_cast<std::uint32_t>(capacity < kMostAtOnce ? capacity : kMostAtOnce));
+}
+
+// The files of the search are only read: each must be a regular file, and
+// another program may hold it (Wine itself, a running game's prefix).
+bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
+  platform::File file = platform::OpenSharedForReading(path);
+  if (!platform::IsOpen(file)) {
+    return false;
+  }
+  std::size_t length = 0;
+  if (capacity > 0) {
+    for (std::size_t got; length + 1 < capacity &&
+                          (got = ReadSome(&file, buffer + length, capacity - 1 - length)) > 0;) {
+      length += got;
+    }
+    buffer[length] = '\0';
+  }
+  platform::CloseFile(file);
+  return capacity > 0;
+}
+
+void ListFolder(void*, const char* path, bool (*take)(void* state, const char* name), void* state) {
+  platform::ListFolder(path, take, state);
+}
+
+bool SameFolder(void*, const char* a, const char* b) {
+  return platform::SameFolder(a, b);
+}
+
+// Reads the prefix's system.reg once: whether it holds the key, and the
+// value if it does.
+bool HasKey(void* context, const char* prefix) {
+  Lookup& lookup = *static_cast<Lookup*>(context);
+  char path[kPathCapacity];
+  if (!TextBuilder(path, sizeof path).Text(prefix).Text("/system.reg").Fits()) {
+    return false;
+  }
+  platform::File file = platform::OpenSharedForReading(path);
+  if (!platform::IsOpen(file)) {
+    return false;
+  }
+  lookup.answer = FindRegistryString(ByteSource{&file, ReadSome}, kInstallKey, kInstallValue,
+                                     lookup.value, sizeof lookup.value);
+  platform::CloseFile(file);
+  return lookup.answer != RegistryAnswer::kNoKey;
+}
+
+}  // namespace
+
+bool FindInstallFolder(char* folder, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  folder[0] = '\0';
+  if (platform::kHasSystemRegistry) {
+    return platform::ReadMachineString(kInstallKey, kInstallValue, folder, capacity);
+  }
+  Lookup lookup;
+  char prefix[kPathCapacity];
+  const PrefixSearchCalls calls = {&lookup, ReadStart, ListFolder, SameFolder, HasKey};
+  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, prefix,
+                           sizeof prefix) &&
+         lookup.answer == RegistryAnswer::kString &&
+         WindowsPathInPrefix(prefix, lookup.value, folder, capacity);
+}
+
+}  // namespace zorep

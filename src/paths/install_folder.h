@@ -1,0 +1,25 @@
+// The folder where the game is installed, as its installer records it in
+// HKEY_LOCAL_MACHINE.
+//
+// On Windows that is the registry itself.  Elsewhere the game runs under
+// Wine, whose registry is the text file system.reg of a Wine prefix: the
+// prefixes are searched in the order of wine_prefixes.h, the system.reg of
+// each is read once, and the first that holds the key answers.  Its value,
+// a Windows path, becomes a path of this system through the prefix's
+// dosdevices drive links.
+#pragma once
+
+#include <cstddef>
+
+namespace zorep {
+
+// The key of HKEY_LOCAL_MACHINE under which the game's installer records its
+// folder, and the value that holds it.
+inline constexpr char kInstallKey[] = "Software\\Kelvane\\Setup";
+inline constexpr char kInstallValue[] = "Kz_arc";
+
+// Copies the installation folder into `folder` (of `capacity` bytes); false,
+// with `folder` empty, when no registry records one or it does not fit.
+bool FindInstallFolder(char* folder, std::size_t capacity);
+
+}  // namespace zorep

@@ -1,0 +1,62 @@
+// How the export run talks to the user: two file dialogs, its messages and
+// one question, each named by what it is.  A front end (the Windows common
+// dialogs, the terminal prompts) renders them in its own words; tests script
+// a user by implementing this.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace zorep {
+
+// The two file dialogs of a run.
+enum class FileDialog : int {
+  kOpenSave,    // the open dialog, for the save file
+  kSaveReport,  // the save dialog, for the report's name
+  kCount
+};
+
+// What the run tells the user.  A failure of a file comes with its cause.
+enum class Message : int {
+  kNotSaveFile,     // the chosen file is not a save file of the game
+  kCannotOpenSave,  // the save file could not be opened
+  kCannotCreate,    // the report file could not be created
+  kWriteFailed,     // the report could not be written whole; nothing is left of it
+  kCount
+};
+
+// What the run asks the user: yes or no.
+enum class Question : int {
+  kReplaceExtended,  // ".txt" made the chosen name that of another existing file: replace it?
+  kCount
+};
+
+// A file dialog as the run opens it.
+struct DialogRequest {
+  FileDialog dialog;
+  char* file;  // the name buffer: proposal in, choice out
+  std::uint32_t maxFile;
+  const char* initialFolder;  // empty when the dialog starts from its proposal
+};
+
+class UserInterface {
+ public:
+  // Shows the dialog: true when the user confirmed a name (for the open
+  // dialog an existing file; for the save dialog after agreeing to replace
+  // an existing file), whose full path is then in request.file.  A confirmed
+  // path that does not fit in request.maxFile bytes is never cut:
+  // request.file is then empty (all zero).
+  virtual bool ChooseFile(const DialogRequest& request) = 0;
+  // A message; `cause` is kNone where there is no file failure behind it.
+  virtual void Tell(Message message, platform::FileError cause) = 0;
+  // A question about the file `name`; true for yes.
+  virtual bool Ask(Question question, const char* name) = 0;
+  // Told once the report `path` of `bytes` bytes is in place.
+  virtual void ReportWritten(const char* path, std::uint32_t bytes) = 0;
+
+ protected:
+  ~UserInterface() = default;
+};
+
+}  // namespace zorep

@@ -1,0 +1,150 @@
+#include "ui/win32/common_dialogs.h"
+
+#include <windows.h>
+// commdlg.h needs the types of windows.h first.
+#include <commdlg.h>
+
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
+#include "platform/win32/utf16.h"
+#include "ui/win32/dialog_record.h"
+#include "ui/win32/dialog_words.h"
+
+namespace zorep::win32 {
+namespace {
+
+using platform::Cp932ToWide;
+using platform::Utf8ToWide;
+using platform::WideToUtf8;
+
+// A code page 932 text, terminated, as UTF-16.
+void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
+  const std::size_t units = Cp932ToWide(text, std::strlen(text) + 1, wide, capacity);
+  if (units == 0) {
+    wide[0] = L'\0';
+  }
+}
+
+using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The common dialogs are loaded when first shown, from the system's folder
+// and after the process limited where libraries are looked for: loaded with
+// the program, they would bring in libraries of their own (the theme library
+// among them) before anything could limit where those are looked for, and
+// the program's folder would be searched first.
+DialogCall CommonDialog(const char* name) {
+  static HMODULE library = nullptr;
+  if (library == nullptr) {
+    wchar_t path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+      return nullptr;
+    }
+    std::wcscpy(path + length, L"\\comdlg32.dll");
+    // Without the limit, its libraries are at least looked for in the
+    // system's folder before the program's (the altered search order).
+    library = LoadLibraryExW(path, nullptr,
+                             platform::LibrarySearchLimited() ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) {
+      return nullptr;
+    }
+  }
+  // Through the generic function type, which converts to any other.
+  return reinterpret_cast<DialogCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+int Show(const MessageBoxText& box) {
+  wchar_t wideText[512];
+  wchar_t wideCaption[128];
+  TextToWide(box.text, wideText, 512);
+  TextToWide(box.caption, wideCaption, 128);
+  return MessageBoxW(nullptr, wideText, wideCaption, box.style);
+}
+
+class Dialogs final : public UserInterface {
+ public:
+  bool ChooseFile(const DialogRequest& request) override {
+    const DialogRecord record = DialogRecordFor(request);
+    const DialogCall show = CommonDialog(
+        request.dialog == FileDialog::kOpenSave ? "GetOpenFileNameW" : "GetSaveFileNameW");
+    static WideDialogTexts texts;  // some 24 KiB: kept off the stack
+    if (show == nullptr || !ConvertDialogTexts(record, texts)) {
+      return false;
+    }
+    OPENFILENAMEW dialog;
+    FillOpenFileName(record, texts, dialog);
+    if (show(&dialog) == 0) {
+      return false;
+    }
+    ReturnChosenName(texts, record);
+    return true;
+  }
+
+  void Tell(Message message, platform::FileError cause) override {
+    MessageBoxText box;
+    ComposeMessage(message, cause, box);
+    Show(box);
+  }
+
+  bool Ask(Question question, const char*) override {
+    MessageBoxText box;
+    ComposeQuestion(question, box);
+    return Show(box) == kIdYes;
+  }
+
+  // The dialogs are the whole interface of the Windows program, which says
+  // nothing here.
+  void ReportWritten(const char*, std::uint32_t) override {}
+};
+
+}  // namespace
+
+bool ConvertDialogTexts(const DialogRecord& record, WideDialogTexts& texts) {
+  // The filter's parts each end in a NUL, and one more NUL ends them all.
+  std::size_t filterLength = 0;
+  while (record.filter[filterLength] != '\0') {
+    filterLength += std::strlen(record.filter + filterLength) + 1;
+  }
+  ++filterLength;
+  if (Cp932ToWide(record.filter, filterLength, texts.filter, std::size(texts.filter)) == 0 ||
+      Cp932ToWide(record.title, std::strlen(record.title) + 1, texts.title,
+                  std::size(texts.title)) == 0) {
+    return false;
+  }
+  if (record.initialFolder == nullptr ||
+      !Utf8ToWide(record.initialFolder, texts.initialFolder, std::size(texts.initialFolder))) {
+    texts.initialFolder[0] = L'\0';
+  }
+  std::wmemset(texts.file, L'\0', std::size(texts.file));
+  if (!Utf8ToWide(record.file, texts.file, std::size(texts.file))) {
+    std::wmemset(texts.file, L'\0', std::size(texts.file));
+  }
+  return true;
+}
+
+void FillOpenFileName(const DialogRecord& record, WideDialogTexts& texts, OPENFILENAMEW& dialog) {
+  ZeroMemory(&dialog, sizeof dialog);
+  dialog.lStructSize = kDialogRecordSize;
+  dialog.lpstrFilter = texts.filter;
+  dialog.nFilterIndex = record.filterIndex;
+  dialog.lpstrFile = texts.file;
+  dialog.nMaxFile = static_cast<DWORD>(std::size(texts.file));
+  dialog.lpstrInitialDir = texts.initialFolder;
+  dialog.lpstrTitle = texts.title;
+  dialog.Flags = record.flags;
+}
+
+void ReturnChosenName(const WideDialogTexts& texts, const DialogRecord& record) {
+  if (!WideToUtf8(texts.file, record.file, record.maxFile)) {
+    std::memset(record.file, 0, record.maxFile);
+  }
+}
+
+UserInterface& CommonDialogs() {
+  static Dialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace zorep::win32
