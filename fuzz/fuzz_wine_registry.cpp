@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "paths/install_folder.h"
 #include "paths/system_reg.h"
 #include "platform/platform.h"
 

@@ -72,6 +72,27 @@ bool HasKey(void* context, const char* prefix) {
 
 }  // namespace
 
+bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
+                         std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  buffer[0] = '\0';
+  const char drive = LowerAscii(windowsPath[0]);
+  if (drive < 'a' || drive > 'z' || windowsPath[1] != ':' ||
+      (windowsPath[2] != '\0' && windowsPath[2] != '\\' && windowsPath[2] != '/')) {
+    return false;
+  }
+  const char driveLink[2] = {drive, ':'};
+  TextBuilder path(buffer, capacity);
+  path.Text(prefix).Text("/dosdevices/").Bytes(driveLink, 2);
+  for (const char* c = windowsPath + 2; path.Fits() && *c != '\0'; ++c) {
+    const char local = *c == '\\' ? '/' : *c;
+    path.Bytes(&local, 1);
+  }
+  return path.Fits();
+}
+
 bool FindInstallFolder(char* folder, std::size_t capacity) {
   if (capacity == 0) {
     return false;

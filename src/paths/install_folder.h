@@ -22,4 +22,9 @@ inline constexpr char kInstallValue[] = "Kz_arc";
 // with `folder` empty, when no registry records one or it does not fit.
 bool FindInstallFolder(char* folder, std::size_t capacity);
 
+// C:\Games\X becomes <prefix>/dosdevices/c:/Games/X.  False, with the buffer
+// empty, for a path that does not start with a drive letter or does not fit.
+bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
+                         std::size_t capacity);
+
 }  // namespace zorep

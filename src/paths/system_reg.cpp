@@ -214,28 +214,24 @@ bool IsHeaderOf(const char* line, std::size_t length, const char* escapedKey) {
 
 // `key` as system.reg writes it in a header: each backslash doubled.
 bool EscapeKey(const char* key, char* escaped, std::size_t capacity) {
-  std::size_t used = 0;
-  escaped[0] = '\0';
-  for (const char* c = key; *c != '\0'; ++c) {
-    if (!AppendBytes(escaped, capacity, used, c, 1) ||
-        (*c == '\\' && !AppendBytes(escaped, capacity, used, c, 1))) {
-      return false;
-    }
+  TextBuilder text(escaped, capacity);
+  for (const char* c = key; *c != '\0' && text.Fits(); ++c) {
+    text.Bytes(*c == '\\' ? "\\\\" : c, *c == '\\' ? 2 : 1);
   }
-  return true;
+  return text.Fits();
 }
 
 // "Software\X" as a 32-bit program sees it on a 64-bit system.
 bool ThirtyTwoBitView(const char* subkey, char* buffer, std::size_t capacity) {
   constexpr char kSoftware[] = "Software\\";
   constexpr std::size_t kSoftwareLength = sizeof kSoftware - 1;
-  std::size_t used = 0;
-  buffer[0] = '\0';
+  TextBuilder view(buffer, capacity);
   return std::strlen(subkey) >= kSoftwareLength &&
          EqualIgnoringAsciiCase(subkey, kSoftwareLength, kSoftware, kSoftwareLength) &&
-         AppendBytes(buffer, capacity, used, subkey, kSoftwareLength) &&
-         AppendText(buffer, capacity, used, "Wow6432Node\\") &&
-         AppendText(buffer, capacity, used, subkey + kSoftwareLength);
+         view.Bytes(subkey, kSoftwareLength)
+             .Text("Wow6432Node\\")
+             .Text(subkey + kSoftwareLength)
+             .Fits();
 }
 
 // What a value line "name"=... of the section says about value `name`.
@@ -343,32 +339,6 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
     value[0] = '\0';
   }
   return answer;
-}
-
-bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
-                         std::size_t capacity) {
-  if (capacity == 0) {
-    return false;
-  }
-  buffer[0] = '\0';
-  const char drive = LowerAscii(windowsPath[0]);
-  if (drive < 'a' || drive > 'z' || windowsPath[1] != ':' ||
-      (windowsPath[2] != '\0' && windowsPath[2] != '\\' && windowsPath[2] != '/')) {
-    return false;
-  }
-  std::size_t used = 0;
-  const char driveLink[2] = {drive, ':'};
-  bool fits = AppendText(buffer, capacity, used, prefix) &&
-              AppendText(buffer, capacity, used, "/dosdevices/") &&
-              AppendBytes(buffer, capacity, used, driveLink, 2);
-  for (const char* c = windowsPath + 2; fits && *c != '\0'; ++c) {
-    const char local = *c == '\\' ? '/' : *c;
-    fits = AppendBytes(buffer, capacity, used, &local, 1);
-  }
-  if (!fits) {
-    buffer[0] = '\0';
-  }
-  return fits;
 }
 
 }  // namespace zorep

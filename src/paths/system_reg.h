@@ -2,11 +2,9 @@
 //
 // A game installed under Wine records its folder there, as a Windows path.
 // The lookup below finds the key (the 32-bit view first, where a 32-bit
-// installer writes on a 64-bit prefix), decodes Wine's escapes in the string
-// value (UTF-16 code units, delivered as UTF-8), and the Windows path is then
-// turned into a path of this system through the prefix's dosdevices drive
-// links.  Everything here works on bytes handed in; the reads themselves are
-// the platform's.
+// installer writes on a 64-bit prefix) and decodes Wine's escapes in the
+// string value (UTF-16 code units, delivered as UTF-8).  Everything here
+// works on bytes handed in.
 #pragma once
 
 #include <cstddef>
@@ -39,10 +37,5 @@ enum class RegistryAnswer {
 // buffer empty.
 RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const char* name,
                                   char* value, std::size_t capacity);
-
-// C:\Games\X becomes <prefix>/dosdevices/c:/Games/X.  False, with the buffer
-// empty, for a path that does not start with a drive letter or does not fit.
-bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
-                         std::size_t capacity);
 
 }  // namespace zorep

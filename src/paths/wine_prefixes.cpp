@@ -97,9 +97,7 @@ class Search {
     if (!calls_.hasKey(calls_.context, prefix)) {
       return false;
     }
-    std::size_t used = 0;
-    found_[0] = '\0';
-    done_ = AppendText(found_, capacity_, used, prefix);
+    done_ = CopyText(found_, capacity_, prefix);
     return true;  // a prefix that holds the key but whose name does not fit ends the search too
   }
 
@@ -195,9 +193,7 @@ class Search {
         return false;
       }
     }
-    std::size_t used = 0;
-    libraries_[libraryCount_][0] = '\0';
-    if (!AppendText(libraries_[libraryCount_], kPathCapacity, used, folder)) {
+    if (!CopyText(libraries_[libraryCount_], kPathCapacity, folder)) {
       return false;
     }
     ++libraryCount_;
@@ -331,18 +327,12 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
     length -= kKeyLength;
     TrimBlanks(value, length);
     Unquote(value, length);
-    std::size_t used = 0;
-    bool fits;
+    TextBuilder path(prefix, capacity);
     if (length >= 2 && value[0] == '~' && value[1] == '/') {
-      fits = home != nullptr && home[0] != '\0' && AppendText(prefix, capacity, used, home) &&
-             AppendBytes(prefix, capacity, used, value + 1, length - 1);
-    } else {
-      fits = length > 0 && value[0] == '/' && AppendBytes(prefix, capacity, used, value, length);
+      return home != nullptr && home[0] != '\0' &&
+             path.Text(home).Bytes(value + 1, length - 1).Fits();
     }
-    if (!fits) {
-      prefix[0] = '\0';
-    }
-    return fits;
+    return length > 0 && value[0] == '/' && path.Bytes(value, length).Fits();
   }
   return false;
 }

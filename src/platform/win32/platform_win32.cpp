@@ -293,9 +293,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
 
   // The new file, created exclusively in the same folder.
   const char* const destination = replacement.destination;
-  const char* const separator = std::strrchr(destination, '\\');
-  const std::size_t prefix =
-      separator == nullptr ? 0 : static_cast<std::size_t>(separator - destination) + 1;
+  const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
   for (unsigned attempt = 0; attempt < 16; ++attempt) {
     char name[32];
     wsprintfA(name, ".zorep-%08lx.tmp", GetCurrentProcessId() * 16 + attempt);
