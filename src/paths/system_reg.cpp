@@ -17,65 +17,6 @@ constexpr std::size_t kLineCapacity = std::size_t{64} * 1024;
 // The longest key name that the lookup escapes for comparison.
 constexpr std::size_t kKeyCapacity = 1024;
 
-// Splits the bytes of a source into lines through a fixed buffer, and stops
-// for good after kMostRegistryBytes.
-class LineReader {
- public:
-  explicit LineReader(ByteSource source) : source_(source) {}
-
-  // The next line without its LF (and without a CR before it).  Lines that
-  // do not fit in `capacity` - 1 bytes come back with `tooLong` set and their
-  // bytes dropped.  False at the end of the file.
-  bool Next(char* line, std::size_t capacity, std::size_t& length, bool& tooLong) {
-    length = 0;
-    tooLong = false;
-    bool any = false;
-    for (;;) {
-      if (position_ == end_ && !Fill()) {
-        break;
-      }
-      any = true;
-      const char c = chunk_[position_++];
-      if (c == '\n') {
-        break;
-      }
-      if (length + 1 < capacity) {
-        line[length++] = c;
-      } else {
-        tooLong = true;
-      }
-    }
-    if (length > 0 && line[length - 1] == '\r') {
-      --length;
-    }
-    line[length] = '\0';
-    return any;
-  }
-
- private:
-  bool Fill() {
-    if (consumed_ >= kMostRegistryBytes) {
-      return false;
-    }
-    const std::size_t left = kMostRegistryBytes - consumed_;
-    const std::size_t wanted = left < sizeof chunk_ ? left : sizeof chunk_;
-    const std::size_t got = source_.read(source_.context, chunk_, wanted);
-    if (got == 0 || got > wanted) {
-      return false;
-    }
-    consumed_ += got;
-    position_ = 0;
-    end_ = got;
-    return true;
-  }
-
-  ByteSource source_;
-  char chunk_[4096] = {};
-  std::size_t position_ = 0;
-  std::size_t end_ = 0;
-  std::size_t consumed_ = 0;
-};
-
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -304,7 +245,7 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
   View native{.value = nativeValue,
               .capacity = capacity < sizeof nativeValue ? capacity : sizeof nativeValue};
   View* section = nullptr;  // the view whose section the lines are in
-  LineReader reader(source);
+  LineReader reader(source, kMostRegistryBytes);
   std::size_t length;
   bool tooLong;
   while (reader.Next(line, kLineCapacity, length, tooLong)) {

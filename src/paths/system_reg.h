@@ -9,15 +9,9 @@
 
 #include <cstddef>
 
-namespace zorep {
+#include "base/line_reader.h"
 
-// Where the bytes of a file come from, in order.
-struct ByteSource {
-  void* context;
-  // Delivers up to `capacity` bytes into `buffer`; 0 at the end of the file
-  // and on any failure.
-  std::size_t (*read)(void* context, char* buffer, std::size_t capacity);
-};
+namespace zorep {
 
 // A system.reg is read no further than this: a fresh prefix's is a few
 // megabytes, and a file without end (a device behind a link) stops here.

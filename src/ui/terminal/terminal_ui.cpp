@@ -109,6 +109,15 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
   }
 }
 
+std::size_t TerminalUserInterface::ReadByte(void* in, char* buffer, std::size_t capacity) {
+  const int c = capacity > 0 ? std::fgetc(static_cast<std::FILE*>(in)) : EOF;
+  if (c == EOF) {
+    return 0;
+  }
+  buffer[0] = static_cast<char>(c);
+  return 1;
+}
+
 // One line of input, its LF (and a CR before it) removed.  A line longer
 // than the buffer, or one that holds a NUL byte, is read to its end and
 // refused whole; the next line stays for the next answer.
@@ -116,29 +125,10 @@ TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std:
   std::fflush(out_);
   std::size_t length = 0;
   bool tooLong = false;
-  bool hasNul = false;
-  bool any = false;
-  for (int c; (c = std::fgetc(in_)) != EOF;) {
-    any = true;
-    if (c == '\n') {
-      break;
-    }
-    if (c == '\0') {
-      hasNul = true;
-    } else if (length + 1 < capacity) {
-      line[length++] = static_cast<char>(c);
-    } else {
-      tooLong = true;
-    }
-  }
-  if (!any) {
+  if (!input_.Next(line, capacity, length, tooLong)) {
     return Answer::kEnd;
   }
-  if (length > 0 && line[length - 1] == '\r') {
-    --length;
-  }
-  line[length] = '\0';
-  if (hasNul) {
+  if (std::memchr(line, '\0', length) != nullptr) {
     return Answer::kHasNul;
   }
   if (tooLong) {

@@ -17,8 +17,10 @@
 // UTF-8 and in the user's language, so that standard output stays clean.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
+#include "base/line_reader.h"
 #include "run/user_interface.h"
 #include "ui/terminal/terminal_words.h"
 
@@ -27,7 +29,10 @@ namespace zorep::terminal {
 class TerminalUserInterface final : public UserInterface {
  public:
   TerminalUserInterface(std::FILE* in, std::FILE* out, Language language)
-      : in_(in), out_(out), language_(language), words_(WordsOf(language)) {}
+      : input_({in, ReadByte}, kNoLimit),
+        out_(out),
+        language_(language),
+        words_(WordsOf(language)) {}
 
   bool ChooseFile(const DialogRequest& request) override;
   void Tell(Message message, platform::FileError cause) override;
@@ -42,7 +47,11 @@ class TerminalUserInterface final : public UserInterface {
   // A blank line, then the title of `dialog` on a line of its own.
   void PrintTitle(FileDialog dialog);
 
-  std::FILE* in_;
+  static constexpr std::size_t kNoLimit = ~std::size_t{0};
+  // One byte at a time, so that nothing is read past the answer.
+  static std::size_t ReadByte(void* in, char* buffer, std::size_t capacity);
+
+  LineReader input_;
   std::FILE* out_;
   Language language_;
   const TerminalWords& words_;

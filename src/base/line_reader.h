@@ -1,0 +1,79 @@
+// Lines of text from a source of bytes, read through a fixed buffer: the one
+// line reader of zorep, for files and for a terminal's input alike.
+#pragma once
+
+#include <cstddef>
+
+namespace zorep {
+
+// Where the bytes come from, in order.
+struct ByteSource {
+  void* context;
+  // Delivers up to `capacity` bytes into `buffer`; 0 at the end and on any
+  // failure.
+  std::size_t (*read)(void* context, char* buffer, std::size_t capacity);
+};
+
+// Splits the bytes of a source into lines, and stops for good after `limit`
+// bytes.  A source that delivers one byte at a time (a terminal) is never
+// read past the line asked for.
+class LineReader {
+ public:
+  LineReader(ByteSource source, std::size_t limit) : source_(source), left_(limit) {}
+
+  // The next line into `line`, terminated, without its LF (and without a CR
+  // before it).  A line that does not fit in `capacity` - 1 bytes comes back
+  // with `tooLong` set and its bytes past the room dropped.  NUL bytes are
+  // kept as they are.  False at the end of the input, with nothing read.
+  bool Next(char* line, std::size_t capacity, std::size_t& length, bool& tooLong) {
+    length = 0;
+    tooLong = false;
+    bool any = false;
+    for (;;) {
+      if (position_ == end_ && !Fill()) {
+        break;
+      }
+      any = true;
+      const char c = chunk_[position_++];
+      if (c == '\n') {
+        break;
+      }
+      if (length + 1 < capacity) {
+        line[length++] = c;
+      } else {
+        tooLong = true;
+      }
+    }
+    if (length > 0 && line[length - 1] == '\r') {
+      --length;
+    }
+    if (capacity > 0) {
+      line[length] = '\0';
+    }
+    return any;
+  }
+
+ private:
+  bool Fill() {
+    const std::size_t wanted = left_ < sizeof chunk_ ? left_ : sizeof chunk_;
+    if (wanted == 0) {
+      return false;
+    }
+    const std::size_t got = source_.read(source_.context, chunk_, wanted);
+    if (got == 0 || got > wanted) {
+      return false;
+    }
+    left_ -= got;
+    position_ = 0;
+    end_ = got;
+    return true;
+  }
+
+  ByteSource source_;
+  std::size_t left_;
+  char chunk_[4096] = {};
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace zorep
