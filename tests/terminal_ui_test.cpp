@@ -15,6 +15,10 @@ namespace zorep::terminal {
 namespace {
 
 using platform::FileError;
+using ui::CauseOf;
+using ui::DialogOf;
+using ui::TextOf;
+using ui::TitleOf;
 
 // One terminal fed with `input`; what it shows is collected.
 class Terminal {

@@ -9,6 +9,11 @@
 
 namespace zorep::terminal {
 
+using ui::CauseOf;
+using ui::DialogOf;
+using ui::TextOf;
+using ui::TitleOf;
+
 void TerminalUserInterface::Tell(Message message, platform::FileError cause) {
   PrintTitle(DialogOf(message));
   std::fputs(TextOf(message, language_), out_);

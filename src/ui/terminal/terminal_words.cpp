@@ -1,92 +1,6 @@
 #include "ui/terminal/terminal_words.h"
 
-#include "ui/rows.h"
-
 namespace zorep::terminal {
-namespace {
-
-using ui::EveryRowInPlace;
-using ui::IndexOf;
-
-// Each row holds its text in Japanese (`text`) and in English.
-template <typename Row>
-const char* In(const Row& row, Language language) {
-  return language == Language::kJapanese ? row.text : row.english;
-}
-
-struct DialogRow {
-  FileDialog id;
-  const char* text;  // the title
-  const char* english;
-};
-
-constexpr DialogRow kDialogs[IndexOf(FileDialog::kCount)] = {
-    {FileDialog::kOpenSave, "ザンテロス データ出力プログラム - 入力ファイル選択",
-     "Zanteros data export - choose the save file"},
-    {FileDialog::kSaveReport, "ザンテロス データ出力プログラム - 出力ファイル選択",
-     "Zanteros data export - choose the report file"},
-};
-static_assert(EveryRowInPlace(kDialogs));
-
-struct MessageRow {
-  Message id;
-  const char* text;  // lines separated by LF
-  const char* english;
-  FileDialog dialog;  // whose title stands above it
-};
-
-constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
-    {Message::kNotSaveFile, "ザンテロスのセーブデータではありません。",
-     "This is not a Zanteros save file.", FileDialog::kOpenSave},
-    {Message::kCannotOpenSave, "セーブファイルを開けませんでした。",
-     "The save file could not be opened.", FileDialog::kOpenSave},
-    {Message::kCannotCreate, "レポートファイルを作成できませんでした。",
-     "The report file could not be created.", FileDialog::kSaveReport},
-    {Message::kWriteFailed,
-     "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
-     "The report file could not be written to its end.\nThe unfinished file has been removed.",
-     FileDialog::kSaveReport},
-};
-static_assert(EveryRowInPlace(kMessages));
-
-struct QuestionRow {
-  Question id;
-  const char* text;
-  const char* english;
-  FileDialog dialog;
-};
-
-constexpr QuestionRow kQuestions[IndexOf(Question::kCount)] = {
-    {Question::kReplaceExtended,
-     "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?",
-     "The name with .txt added at its end already exists.\nReplace it?", FileDialog::kSaveReport},
-};
-static_assert(EveryRowInPlace(kQuestions));
-
-struct CauseRow {
-  platform::FileError id;
-  const char* text;  // empty: no line names the cause
-  const char* english;
-};
-
-constexpr CauseRow kCauses[IndexOf(platform::FileError::kCount)] = {
-    {platform::FileError::kNone, "", ""},
-    {platform::FileError::kMissing, "ファイルまたはフォルダーが見つかりません。",
-     "No such file or folder."},
-    {platform::FileError::kNoAccess, "アクセスが拒否されました。", "Access was denied."},
-    {platform::FileError::kInUse, "ファイルは別のプログラムが使用中です。",
-     "Another program is using the file."},
-    {platform::FileError::kNoSpace, "ディスクの空き容量が足りません。",
-     "There is not enough space on the disk."},
-    {platform::FileError::kNotRegularFile, "通常のファイルではありません。",
-     "This is not a regular file."},
-    {platform::FileError::kNameTooLong, "ファイル名が長すぎます。", "The file name is too long."},
-    {platform::FileError::kOther, "", ""},
-};
-static_assert(EveryRowInPlace(kCauses));
-
-}  // namespace
-
 const TerminalWords& WordsOf(Language language) {
   static const TerminalWords kJapanese = {
       .proposed = "提案: %s\n",
@@ -115,31 +29,6 @@ const TerminalWords& WordsOf(Language language) {
       .wrote = "Wrote %s (%u bytes).\n",
   };
   return language == Language::kJapanese ? kJapanese : kEnglish;
-}
-
-const char* TitleOf(FileDialog dialog, Language language) {
-  return In(kDialogs[IndexOf(dialog)], language);
-}
-
-const char* TextOf(Message message, Language language) {
-  return In(kMessages[IndexOf(message)], language);
-}
-
-FileDialog DialogOf(Message message) {
-  return kMessages[IndexOf(message)].dialog;
-}
-
-const char* TextOf(Question question, Language language) {
-  return In(kQuestions[IndexOf(question)], language);
-}
-
-FileDialog DialogOf(Question question) {
-  return kQuestions[IndexOf(question)].dialog;
-}
-
-const char* CauseOf(platform::FileError cause, Language language) {
-  const char* const text = In(kCauses[IndexOf(cause)], language);
-  return text[0] == '\0' ? nullptr : text;
 }
 
 }  // namespace zorep::terminal

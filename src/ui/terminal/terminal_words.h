@@ -1,10 +1,9 @@
-// What the terminal front end says, in the user's language (UTF-8):
-// its prompts, and the run's dialogs, messages, questions and causes.
+// What the terminal's prompts say, in the user's language (UTF-8).  The
+// run's own dialogs, messages, questions and causes are in ui/words.h.
 #pragma once
 
-#include "platform/platform.h"
-#include "run/user_interface.h"
 #include "ui/language.h"
+#include "ui/words.h"
 
 namespace zorep::terminal {
 
@@ -27,16 +26,5 @@ struct TerminalWords {
 };
 
 const TerminalWords& WordsOf(Language language);
-
-// The dialog's title.
-const char* TitleOf(FileDialog dialog, Language language);
-// The message's text (lines separated by LF), and the dialog whose title
-// stands above it.
-const char* TextOf(Message message, Language language);
-FileDialog DialogOf(Message message);
-const char* TextOf(Question question, Language language);
-FileDialog DialogOf(Question question);
-// The line that names a cause; null where there is none to name.
-const char* CauseOf(platform::FileError cause, Language language);
 
 }  // namespace zorep::terminal
