@@ -1,6 +1,8 @@
 // Any summary at all: every field of SaveSummary any int32, not only the
 // values a save file can give.  The report must keep its fixed layout and
-// show each value as the rule for values wider than their fields says.
+// show each value as the rule for values wider than their fields says; its
+// UTF-8 text, CSV and JSON forms must hold the same values, the CSV as a
+// table of 63 records of ten fields, the JSON well-formed.
 //
 // The input's bytes fill the summary's fields in order, four bytes to a
 // field, least significant first, repeated from the start when the input is
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format_checks.h"
 #include "fuzz_support.h"
 #include "report_checks.h"
 #include "save/save_summary.h"
@@ -39,7 +42,9 @@ zorep::SaveSummary SummaryOf(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static zorep::fuzz::DescriptorWatch watch;
   static const std::string reportPath = zorep::fuzz::TempFolder::Get().Child("report.txt");
-  zorep::fuzz::WriteAndCheckReport(reportPath, SummaryOf(data, size));
+  const zorep::SaveSummary summary = SummaryOf(data, size);
+  zorep::fuzz::WriteAndCheckReport(reportPath, summary);
+  zorep::fuzz::WriteAndCheckFormats(summary);
   watch.Check();
   return 0;
 }

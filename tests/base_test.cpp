@@ -14,18 +14,18 @@ TEST(TextBuilder, AllPartsOrNothing) {
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
   TextBuilder fits(buffer, sizeof buffer);
-  EXPECT_TRUE(fits.Text("abc").Bytes("defgh", 4).Fits());
+  EXPECT_TRUE(fits.Append("abc").Append("defgh", 4).Fits());
   EXPECT_STREQ(buffer, "abcdefg");
   EXPECT_EQ(fits.Length(), 7u);
 
   TextBuilder overflows(buffer, sizeof buffer);
-  EXPECT_FALSE(overflows.Text("abcd").Text("efgh").Text("i").Fits())
+  EXPECT_FALSE(overflows.Append("abcd").Append("efgh").Append("i").Fits())
       << "a part that does not fit with its terminator";
   EXPECT_STREQ(buffer, "") << "never a text cut short";
   EXPECT_EQ(overflows.Length(), 0u);
 
   TextBuilder none(buffer, 0);
-  EXPECT_FALSE(none.Text("").Fits()) << "no room even for the terminator";
+  EXPECT_FALSE(none.Append("").Fits()) << "no room even for the terminator";
 }
 
 TEST(Text, BlanksAndQuotesAroundAValue) {

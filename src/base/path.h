@@ -67,7 +67,7 @@ inline bool FolderOf(const char* path, char* folder, std::size_t capacity,
   }
   const bool root = length == 0 || (length == 2 && path[1] == ':');
   return TextBuilder(folder, capacity)
-      .Bytes(path, static_cast<std::size_t>(length) + (root ? 1 : 0))
+      .Append(path, static_cast<std::size_t>(length) + (root ? 1 : 0))
       .Fits();
 }
 

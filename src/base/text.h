@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace zorep {
 
@@ -27,42 +28,59 @@ inline bool AppendText(char* buffer, std::size_t capacity, std::size_t& used, co
 }
 
 // A terminated text built in a caller's buffer, part by part.  It starts
-// empty; once a part does not fit, the text is left empty (every later part
-// is refused too), so a text that does not fit is never used cut short.
+// empty; once a part does not fit, the text is left empty and every later
+// part is refused too, so a text that does not fit is never used cut short.
 class TextBuilder {
  public:
   TextBuilder(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
-    if (capacity_ > 0) {
-      buffer_[0] = '\0';
-    } else {
-      fits_ = false;
-    }
+    Clear();
   }
+  template <std::size_t Capacity>
+  explicit TextBuilder(char (&buffer)[Capacity]) : TextBuilder(buffer, Capacity) {}
 
-  TextBuilder& Bytes(const char* text, std::size_t length) {
-    if (fits_ && !AppendBytes(buffer_, capacity_, used_, text, length)) {
-      fits_ = false;
-      used_ = 0;
-      buffer_[0] = '\0';
+  TextBuilder(const TextBuilder&) = delete;
+  TextBuilder& operator=(const TextBuilder&) = delete;
+
+  TextBuilder& Append(std::string_view text) {
+    if (fits_ && !AppendBytes(buffer_, capacity_, used_, text.data(), text.size())) {
+      Cut();
     }
     return *this;
   }
-  TextBuilder& Text(const char* text) { return Bytes(text, std::strlen(text)); }
+  TextBuilder& Append(const char* text, std::size_t length) {
+    return Append(std::string_view(text, length));
+  }
+  TextBuilder& Append(char byte) { return Append(std::string_view(&byte, 1)); }
+
+  // Empty again, and open to new parts.
+  void Clear() {
+    used_ = 0;
+    fits_ = capacity_ > 0;
+    if (fits_) {
+      buffer_[0] = '\0';
+    }
+  }
+  // Empty, and closed to new parts: for a part that could not be composed.
+  void Cut() {
+    Clear();
+    fits_ = false;
+  }
 
   // True while every part so far fitted.
   [[nodiscard]] bool Fits() const { return fits_; }
   [[nodiscard]] std::size_t Length() const { return used_; }
+  [[nodiscard]] std::string_view View() const { return {buffer_, used_}; }
 
  private:
   char* buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
-  bool fits_ = true;
+  bool fits_ = false;
 };
 
 // Copies `text` into `buffer`; false, with the buffer empty, when it does not fit.
 inline bool CopyText(char* buffer, std::size_t capacity, const char* text) {
-  return TextBuilder(buffer, capacity).Text(text).Fits();
+  return TextBuilder(buffer, capacity).Append(text).Fits();
 }
 
 // "A" to "Z" become "a" to "z"; every other byte stays.

@@ -57,7 +57,7 @@ bool SameFolder(void*, const char* a, const char* b) {
 bool HasKey(void* context, const char* prefix) {
   Lookup& lookup = *static_cast<Lookup*>(context);
   char path[kPathCapacity];
-  if (!TextBuilder(path, sizeof path).Text(prefix).Text("/system.reg").Fits()) {
+  if (!TextBuilder(path, sizeof path).Append(prefix).Append("/system.reg").Fits()) {
     return false;
   }
   platform::File file = platform::OpenSharedForReading(path);
@@ -85,10 +85,10 @@ bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buff
   }
   const char driveLink[2] = {drive, ':'};
   TextBuilder path(buffer, capacity);
-  path.Text(prefix).Text("/dosdevices/").Bytes(driveLink, 2);
+  path.Append(prefix).Append("/dosdevices/").Append(driveLink, 2);
   for (const char* c = windowsPath + 2; path.Fits() && *c != '\0'; ++c) {
     const char local = *c == '\\' ? '/' : *c;
-    path.Bytes(&local, 1);
+    path.Append(&local, 1);
   }
   return path.Fits();
 }

@@ -157,7 +157,7 @@ bool IsHeaderOf(const char* line, std::size_t length, const char* escapedKey) {
 bool EscapeKey(const char* key, char* escaped, std::size_t capacity) {
   TextBuilder text(escaped, capacity);
   for (const char* c = key; *c != '\0' && text.Fits(); ++c) {
-    text.Bytes(*c == '\\' ? "\\\\" : c, *c == '\\' ? 2 : 1);
+    text.Append(*c == '\\' ? "\\\\" : c, *c == '\\' ? 2 : 1);
   }
   return text.Fits();
 }
@@ -169,9 +169,9 @@ bool ThirtyTwoBitView(const char* subkey, char* buffer, std::size_t capacity) {
   TextBuilder view(buffer, capacity);
   return std::strlen(subkey) >= kSoftwareLength &&
          EqualIgnoringAsciiCase(subkey, kSoftwareLength, kSoftware, kSoftwareLength) &&
-         view.Bytes(subkey, kSoftwareLength)
-             .Text("Wow6432Node\\")
-             .Text(subkey + kSoftwareLength)
+         view.Append(subkey, kSoftwareLength)
+             .Append("Wow6432Node\\")
+             .Append(subkey + kSoftwareLength)
              .Fits();
 }
 

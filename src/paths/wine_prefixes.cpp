@@ -13,9 +13,9 @@ constexpr std::size_t kNameCapacity = 256;  // a folder entry's name, as file sy
 // "<first>/<second>" (and "/<third>" when given) into `buffer`.
 bool JoinPath(char* buffer, const char* first, const char* second, const char* third = nullptr) {
   TextBuilder path(buffer, kPathCapacity);
-  path.Text(first).Text("/").Text(second);
+  path.Append(first).Append("/").Append(second);
   if (third != nullptr) {
-    path.Text("/").Text(third);
+    path.Append("/").Append(third);
   }
   return path.Fits();
 }
@@ -330,9 +330,9 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
     TextBuilder path(prefix, capacity);
     if (length >= 2 && value[0] == '~' && value[1] == '/') {
       return home != nullptr && home[0] != '\0' &&
-             path.Text(home).Bytes(value + 1, length - 1).Fits();
+             path.Append(home).Append(value + 1, length - 1).Fits();
     }
-    return length > 0 && value[0] == '/' && path.Bytes(value, length).Fits();
+    return length > 0 && value[0] == '/' && path.Append(value, length).Fits();
   }
   return false;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/text.h"
+#include "report/number_text.h"
 #include "report/stage_titles.h"
 
 namespace zorep {
@@ -148,9 +150,10 @@ consteval std::array<char, kReportLineLength> ColumnLabelLine() {
 }
 constexpr auto kColumnLabelLine = ColumnLabelLine();
 
-// Every line is composed whole in one buffer as long as the longest line.
+// Every line is composed whole in the buffer of a ReportLine, as long as the
+// longest line.
 struct LineBuffer {
-  char bytes[kReportLineLength];
+  char (&bytes)[kReportLineLength];
 
   template <std::size_t Length>
   void Start(const std::array<char, Length>& fixedBytes) {
@@ -167,46 +170,25 @@ struct LineBuffer {
     }
   }
 
-  // Puts `magnitude` in decimal, "-" in front when `negative`, right-aligned
-  // in `field`.  A number wider than the field shows only its last
-  // characters: the field never grows to the left.
-  void PutNumber(Field field, bool negative, std::uint32_t magnitude) {
-    char text[11];  // "-" and the ten digits of 4,294,967,295 at most
-    std::size_t start = sizeof text;
-    do {
-      text[--start] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) {
-      text[--start] = '-';
+  // Puts `text` right-aligned in `field`.  A text wider than the field
+  // shows only its last characters: the field never grows to the left.
+  void PutRightAligned(Field field, std::string_view text) {
+    if (text.size() > field.width) {
+      text.remove_prefix(text.size() - field.width);
     }
-    std::size_t length = sizeof text - start;
-    if (length > field.width) {
-      start += length - field.width;
-      length = field.width;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-      bytes[field.Last() + 1 - length + i] = text[start + i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes[field.Last() + 1 - text.size() + i] = text[i];
     }
   }
 
   void PutNumber(Field field, std::int32_t value) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(value);
-    PutNumber(field, value < 0, value < 0 ? 0U - bits : bits);
+    PutRightAligned(field, IntegerText(value).View());
   }
 
-  // A count of hundredths: the whole part right-aligned in `whole`, the
-  // tens and units of the remainder in the two columns of `decimals`.
+  // A count of hundredths: the whole part, the fixed "." and the two
+  // decimals stand together, so the decimal text takes all their columns.
   void PutHundredths(Field whole, Field decimals, std::int32_t count) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(count);
-    const std::uint32_t magnitude = count < 0 ? 0U - bits : bits;
-    PutNumber(whole, count < 0, magnitude / 100);
-    bytes[decimals.first] = static_cast<char>('0' + magnitude % 100 / 10);
-    bytes[decimals.first + 1] = static_cast<char>('0' + magnitude % 10);
-  }
-
-  bool WriteTo(platform::File file, std::uint32_t length) const {
-    return platform::WriteBytes(file, bytes, length) == length;
+    PutRightAligned({whole.first, decimals.Last() + 1 - whole.first}, HundredthsText(count).View());
   }
 };
 
@@ -238,16 +220,28 @@ void ComposeStage(LineBuffer& line, int number, const StageResult& stage) {
 
 }  // namespace
 
+void ComposeReportLine(const SaveSummary& summary, int index, ReportLine& line) {
+  LineBuffer buffer{line.bytes};
+  if (index == 0) {
+    ComposeHeader(buffer, summary);
+    line.length = kHeaderLineLength;
+  } else if (index == 1) {
+    buffer.Start(kColumnLabelLine);
+    line.length = kReportLineLength;
+  } else if (index >= 2 && index < kReportLineCount) {
+    ComposeStage(buffer, index - 1, summary.stages[index - 2]);
+    line.length = kReportLineLength;
+  } else {
+    line.length = 0;
+  }
+}
+
 bool WriteStageReport(platform::File file, const SaveSummary& summary) {
-  LineBuffer line{};
+  ReportLine line{};
   bool complete = true;
-  ComposeHeader(line, summary);
-  complete &= line.WriteTo(file, kHeaderLineLength);
-  complete &=
-      platform::WriteBytes(file, kColumnLabelLine.data(), kReportLineLength) == kReportLineLength;
-  for (int n = 1; n <= kStageCount; ++n) {
-    ComposeStage(line, n, summary.stages[n - 1]);
-    complete &= line.WriteTo(file, kReportLineLength);
+  for (int index = 0; index < kReportLineCount; ++index) {
+    ComposeReportLine(summary, index, line);
+    complete &= platform::WriteBytes(file, line.bytes, line.length) == line.length;
   }
   return complete;
 }

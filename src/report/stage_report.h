@@ -26,6 +26,20 @@ inline constexpr char kColumnLabels[] =
     "\x8C\x4A\x82\xE8\x89\x7A\x82\xB5\x93\xFA\x90\x94";
 static_assert(sizeof kHeaderLabel - 1 == 24 && sizeof kColumnLabels - 1 == 81);
 
+// The report's lines in order: the header (the empty line after it
+// included), the column labels, then one line for each stage.
+inline constexpr int kReportLineCount = 2 + kStageCount;
+
+// One line of the report as it stands in the file, line end included.
+struct ReportLine {
+  char bytes[kReportLineLength];
+  std::uint32_t length;  // kHeaderLineLength for the header, else kReportLineLength
+};
+
+// Composes line `index` (0 to kReportLineCount - 1) of the report of
+// `summary` into `line`; any other index gives an empty line.
+void ComposeReportLine(const SaveSummary& summary, int index, ReportLine& line);
+
 // Writes the whole report, 64 lines in 64 writes, to a file open for writing.
 // Every line is written even after a failed one; the result says whether all
 // of them reached the file whole.  The file is neither created nor closed.

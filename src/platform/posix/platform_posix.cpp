@@ -151,7 +151,7 @@ std::uint32_t Transfer(std::uint32_t count, Step step) {
 }
 
 bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
-  return TextBuilder(buffer, capacity).Bytes(text, length).Fits() ||
+  return TextBuilder(buffer, capacity).Append(text, length).Fits() ||
          Failed(FileError::kNameTooLong);
 }
 

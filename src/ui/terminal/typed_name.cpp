@@ -19,12 +19,12 @@ bool InFolder(const char* folder, const char* relative, std::size_t length, char
   TextBuilder name(absolute, capacity);
   if (relative[0] != '/') {
     const std::size_t folderLength = std::strlen(folder);
-    name.Text(folder);
+    name.Append(folder);
     if (folderLength == 0 || folder[folderLength - 1] != '/') {
-      name.Text("/");
+      name.Append("/");
     }
   }
-  return name.Bytes(relative, length).Fits();
+  return name.Append(relative, length).Fits();
 }
 
 }  // namespace
@@ -63,19 +63,19 @@ TypedName ResolveTypedName(const char* typed, const TypedNameContext& context, c
   std::size_t quotedLength = length;
   Unquote(quoted, quotedLength);
   if (quoted != typed) {
-    text.Bytes(quoted, quotedLength);
+    text.Append(quoted, quotedLength);
   } else {
     std::size_t start = 0;
     const char* home = context.home;
     if (typed[0] == '~' && (length == 1 || typed[1] == '/') && home != nullptr && home[0] != '\0') {
-      text.Text(home);
+      text.Append(home);
       start = 1;
     }
     for (std::size_t i = start; text.Fits() && i < length; ++i) {
       if (typed[i] == '\\' && i + 1 < length) {
         ++i;
       }
-      text.Bytes(typed + i, 1);
+      text.Append(typed + i, 1);
     }
   }
   if (!text.Fits()) {

@@ -84,8 +84,11 @@ DialogRecord DialogRecordFor(const DialogRequest& request) {
 void ComposeMessage(Message message, platform::FileError cause, MessageBoxText& box) {
   const MessageRow& row = kMessages[IndexOf(message)];
   const char* const causeText = kCauses[IndexOf(cause)].text;
-  if (causeText[0] == '\0' ||
-      !TextBuilder(box.text, sizeof box.text).Text(row.text).Text("\n").Text(causeText).Fits()) {
+  if (causeText[0] == '\0' || !TextBuilder(box.text, sizeof box.text)
+                                   .Append(row.text)
+                                   .Append("\n")
+                                   .Append(causeText)
+                                   .Fits()) {
     CopyText(box.text, sizeof box.text, row.text);
   }
   box.caption = kDialogs[IndexOf(row.dialog)].text;

@@ -1,0 +1,45 @@
+// The stage report's values in forms for other programs: the report's own
+// text in UTF-8, a CSV table and a JSON document.  Each is written in one
+// pass over the summary, a line at a time from a buffer of fixed size.
+// Every line is written even after a failed one; the result says whether
+// all of them reached the file whole.  The file is neither created nor
+// closed.
+#pragma once
+
+#include <string_view>
+
+#include "base/text.h"
+#include "platform/platform.h"
+#include "report/number_text.h"
+#include "save/save_summary.h"
+
+namespace zorep {
+
+// The report's 64 lines in UTF-8, each ending in LF alone; the empty line
+// after the header stays.
+bool WriteStageText(platform::File file, const SaveSummary& summary);
+
+// A table in UTF-8, starting with a byte-order mark (EF BB BF), with CR LF
+// line ends: the row of column names, then one row for each stage, 1 to
+// 62.  Each row repeats the time of the save and the total carried-over
+// days, so that the rows of many saves can stand in one table.  The time
+// is "YYYY-MM-DD hh:mm:ss", each part with the digits it has but at least
+// 4, 2, 2, 2, 2 and 2 of them, a negative one with "-" in front; the rates
+// are decimals with two places; the titles are without their blanks.
+bool WriteStageCsv(platform::File file, const SaveSummary& summary);
+
+// One JSON object in UTF-8: the time of the save, the total carried-over
+// days and the 62 stages in order, each stage on a line of its own; the
+// rates are numbers with two decimals.  The text ends with a LF.
+bool WriteStageJson(platform::File file, const SaveSummary& summary);
+
+// The pieces of the two formats for other programs.
+//
+// `field` as one CSV field: in quotes, each quote doubled, when it holds a
+// comma, a quote, a CR or a LF; as it is otherwise.
+void AppendCsvField(TextBuilder& text, std::string_view field);
+// `value` as a JSON string, quotes included: a quote and a backslash
+// escaped by a backslash, every control character (below 0x20) as \u00xx.
+void AppendJsonString(TextBuilder& text, std::string_view value);
+
+}  // namespace zorep
