@@ -47,6 +47,7 @@ TEST(Cp932Texts, EachTextSaysWhatItStandsFor) {
       {CONSTANT(win32::kCannotCreateText), readable::kCannotCreate},
       {CONSTANT(win32::kWriteFailedText), readable::kWriteFailed},
       {CONSTANT(win32::kCannotOpenSaveText), readable::kCannotOpenSave},
+      {CONSTANT(win32::kOutputFailedText), readable::kOutputFailed},
       {CONSTANT(win32::kMissingCause), readable::kMissingCause},
       {CONSTANT(win32::kNoAccessCause), readable::kNoAccessCause},
       {CONSTANT(win32::kInUseCause), readable::kInUseCause},

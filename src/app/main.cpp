@@ -1,32 +1,72 @@
 // zorep: exports a save file of the game as a stage report.  The process
 // entry is the one place that reads the command line and picks the front
-// end: the common dialogs on Windows, where the command line plays no part;
-// elsewhere the terminal's prompts, after the command line's own answers.
-// A run always ends the process with status 1.
+// end: the command line answers what it asks for itself (the help, the
+// version, an export without dialogs); otherwise the run starts with the
+// common dialogs on Windows and the terminal's prompts elsewhere, and ends
+// the process with status 1.
 #include <cstdio>
 
 #include "platform/platform.h"
 #include "run/export_run.h"
-#if defined(_WIN32)
-#include "ui/win32/common_dialogs.h"
-#else
 #include "ui/command_line/command_line.h"
 #include "ui/language.h"
+#if defined(_WIN32)
+#include "platform/win32/utf16.h"
+#include "ui/win32/common_dialogs.h"
+#else
 #include "ui/terminal/terminal_ui.h"
 #endif
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-  zorep::platform::PrepareProcess();
+namespace {
+
+[[noreturn]] void Start(int argc, const char* const* argv) {
+  const zorep::ui::Language language = zorep::ui::UserLanguage();
+#if defined(_WIN32)
+  constexpr zorep::command_line::ShowLine kShowWithoutConsole = zorep::win32::ShowInBox;
+#else
+  constexpr zorep::command_line::ShowLine kShowWithoutConsole = nullptr;
+#endif
+  const zorep::command_line::Decision decision =
+      zorep::command_line::Decide(argc, argv, ZOREP_VERSION, language, kShowWithoutConsole);
+  if (!decision.runDialogs) {
+    zorep::platform::EndProcess(decision.status);
+  }
 #if defined(_WIN32)
   zorep::UserInterface& user = zorep::win32::CommonDialogs();
 #else
-  int status;
-  if (zorep::command_line::AnswerCommandLine(argc, argv, ZOREP_VERSION, status)) {
-    zorep::platform::EndProcess(status);
-  }
-  static zorep::terminal::TerminalUserInterface terminal(stdin, stderr,
-                                                         zorep::ui::EnvironmentLanguage());
+  static zorep::terminal::TerminalUserInterface terminal(stdin, stderr, language);
   zorep::UserInterface& user = terminal;
 #endif
-  zorep::platform::EndProcess(zorep::ExportRun(user));
+  int progress;
+  zorep::platform::EndProcess(zorep::ExportRun(user, decision.dropped, progress));
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The arguments as Windows gives them, UTF-16, each turned into UTF-8.  An
+// argument that does not convert, or does not fit, is an empty one (which
+// names no file).  Past the first few, arguments are extra anyway.
+int wmain(int argc, wchar_t** argv) {
+  zorep::platform::PrepareProcess();
+  constexpr int kMostArguments = 8;
+  static char arguments[kMostArguments][zorep::kPathCapacity];
+  static const char* pointers[kMostArguments + 1];
+  const int count = argc < kMostArguments ? argc : kMostArguments;
+  for (int i = 0; i < count; ++i) {
+    if (!zorep::platform::WideToUtf8(argv[i], arguments[i], zorep::kPathCapacity)) {
+      arguments[i][0] = '\0';
+    }
+    pointers[i] = arguments[i];
+  }
+  if (argc > kMostArguments) {
+    pointers[kMostArguments] = "...";  // one argument too many, whatever it is
+  }
+  Start(argc > kMostArguments ? kMostArguments + 1 : count, pointers);
+}
+#else
+int main(int argc, char** argv) {
+  zorep::platform::PrepareProcess();
+  Start(argc, argv);
+}
+#endif

@@ -48,6 +48,18 @@ inline bool AppendPathPart(char* path, const char* name) {
   return true;
 }
 
+// True when `path` names its file without the working folder: from the root
+// ("/a"), and on Windows from a drive ("C:\a") or a share ("\\server\a").
+inline bool IsAbsolutePath(const char* path) {
+#if defined(_WIN32)
+  const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return drive || path[0] == '\\' || path[0] == '/';
+#else
+  return path[0] == '/';
+#endif
+}
+
 // The folder part of `path`: the length of the text before its last
 // separator, or -1 when it has none.  A name in the root ("/a", "C:\a")
 // gives the root without its separator: 0 for "/a", 2 for "C:\a".

@@ -90,6 +90,19 @@ bool CommitReplacement(Replacement& replacement);
 // Closes and removes the new file; the old one stays as it was.
 void AbandonReplacement(Replacement& replacement);
 
+// The process's standard output and standard error.
+enum class StandardStream { kOutput, kError };
+
+// The stream `which` as a file to write to, never to be closed; not open
+// when the process has none.  On Windows, where zorep.exe has no console of
+// its own, this first attaches to the console of the program that started
+// it, when there is one and the stream is not redirected.
+File OpenStandardStream(StandardStream which);
+// Writes `length` bytes of UTF-8 text for a person to read: to a Windows
+// console as its characters, elsewhere as the bytes themselves.  False when
+// not all of it was written.
+bool WriteText(File file, const char* text, std::size_t length);
+
 // ---------------------------------------------------------------------------
 // Folders and names.
 
@@ -142,6 +155,11 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
 
 // ---------------------------------------------------------------------------
 // The process.
+
+// The name of the language of the system's interface for this user, where
+// the system has one (Windows: "ja" for Japanese, "en" for any other);
+// null elsewhere, where the locale's variables tell it.
+const char* UserLanguageName();
 
 // Called first thing in the process entry: on Windows, libraries that the
 // system loads on demand are then taken from its own folder only, never from

@@ -50,11 +50,30 @@ void StartUp(RunState& run) {
   }
 }
 
-void ReadSave(RunState& run, UserInterface& user) {
-  if (!user.ChooseFile({FileDialog::kOpenSave, run.inputName, kPathCapacity, run.openFolder})) {
+// The dropped save as a full name into the input name; false, with the name
+// empty, when it does not fit.
+bool TakeDroppedSave(RunState& run, const char* droppedSave) {
+  ClearPath(run.inputName);
+  TextBuilder name(run.inputName, kPathCapacity);
+  if (!IsAbsolutePath(droppedSave)) {
+    const char separator[2] = {kPathSeparator, '\0'};
+    name.Append(run.workingFolder).Append(separator);
+  }
+  if (!name.Append(droppedSave).Fits()) {
+    ClearPath(run.inputName);
+    return false;
+  }
+  return true;
+}
+
+void ReadSave(RunState& run, UserInterface& user, const char* droppedSave) {
+  if (droppedSave != nullptr) {
+    TakeDroppedSave(run, droppedSave);
+  } else if (!user.ChooseFile(
+                 {FileDialog::kOpenSave, run.inputName, kPathCapacity, run.openFolder})) {
     return;
   }
-  if (IsEmptyPath(run.inputName)) {  // chosen, but longer than the buffer
+  if (IsEmptyPath(run.inputName)) {  // chosen or dropped, but longer than the buffer
     user.Tell(Message::kCannotOpenSave, platform::FileError::kNameTooLong);
     return;
   }
@@ -137,10 +156,10 @@ bool EnsureTextExtension(char* outputName) {
   return AppendToPath(outputName, kExtension);
 }
 
-int ExportRun(UserInterface& user, int& progress) {
+int ExportRun(UserInterface& user, const char* droppedSave, int& progress) {
   RunState run;
   StartUp(run);
-  ReadSave(run, user);
+  ReadSave(run, user, droppedSave);
   if (run.progress == kSaveRead) {
     WriteReport(run, user);
   }
@@ -151,9 +170,13 @@ int ExportRun(UserInterface& user, int& progress) {
   return kExitStatus;
 }
 
+int ExportRun(UserInterface& user, int& progress) {
+  return ExportRun(user, nullptr, progress);
+}
+
 int ExportRun(UserInterface& user) {
   int progress;
-  return ExportRun(user, progress);
+  return ExportRun(user, nullptr, progress);
 }
 
 }  // namespace zorep

@@ -21,5 +21,10 @@ bool EnsureTextExtension(char* outputName);
 // the run got.
 int ExportRun(UserInterface& user, int& progress);
 int ExportRun(UserInterface& user);
+// The same, with the save file `droppedSave` (a file dropped on the program,
+// or named on its command line) in the open dialog's place: it is checked
+// and warned about as a chosen one.  A relative name is taken in the
+// working folder.
+int ExportRun(UserInterface& user, const char* droppedSave, int& progress);
 
 }  // namespace zorep

@@ -23,6 +23,7 @@ enum class Message : int {
   kCannotOpenSave,  // the save file could not be opened
   kCannotCreate,    // the report file could not be created
   kWriteFailed,     // the report could not be written whole; nothing is left of it
+  kOutputFailed,    // the report could not be written whole to standard output
   kCount
 };
 

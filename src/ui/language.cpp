@@ -2,19 +2,27 @@
 
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace zorep::ui {
 
 Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang) {
   const auto isSet = [](const char* variable) {
     return variable != nullptr && variable[0] != '\0';
   };
-  const char* locale = isSet(lcAll) ? lcAll : isSet(lcMessages) ? lcMessages : lang;
-  return isSet(locale) && locale[0] == 'j' && locale[1] == 'a' ? Language::kJapanese
-                                                               : Language::kEnglish;
+  return LanguageNamed(isSet(lcAll) ? lcAll : isSet(lcMessages) ? lcMessages : lang);
 }
 
-Language EnvironmentLanguage() {
-  return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+Language LanguageNamed(const char* name) {
+  return name != nullptr && name[0] == 'j' && name[1] == 'a' ? Language::kJapanese
+                                                             : Language::kEnglish;
+}
+
+Language UserLanguage() {
+  const char* const system = platform::UserLanguageName();
+  return system != nullptr
+             ? LanguageNamed(system)
+             : LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 }  // namespace zorep::ui

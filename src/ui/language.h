@@ -11,7 +11,11 @@ enum class Language { kEnglish, kJapanese };
 // locale whose name starts with "ja", English for every other and for none.
 Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang);
 
-// LanguageOf the process's own environment.
-Language EnvironmentLanguage();
+// The language of a locale's name ("ja_JP.UTF-8", "ja", "C"): Japanese for
+// any name that starts with "ja", English for every other.
+Language LanguageNamed(const char* name);
+
+// The language of the user, as the system names it.
+Language UserLanguage();
 
 }  // namespace zorep::ui

@@ -43,6 +43,8 @@ constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
      "The report file could not be written to its end.\nThe unfinished file has been removed.",
      FileDialog::kSaveReport},
+    {Message::kOutputFailed, "レポートを標準出力に書き込めませんでした。",
+     "The report could not be written to standard output.", FileDialog::kSaveReport},
 };
 static_assert(EveryRowInPlace(kMessages));
 

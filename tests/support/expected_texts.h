@@ -26,6 +26,7 @@ inline constexpr char kCannotCreate[] = "レポートファイルを作成でき
 inline constexpr char kWriteFailed[] =
     "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。";
 inline constexpr char kCannotOpenSave[] = "セーブファイルを開けませんでした。";
+inline constexpr char kOutputFailed[] = "レポートを標準出力に書き込めませんでした。";
 
 // The line that follows a message about a file to say why it failed.
 inline constexpr char kMissingCause[] = "ファイルまたはフォルダーが見つかりません。";

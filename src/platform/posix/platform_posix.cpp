@@ -307,6 +307,22 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   });
 }
 
+File OpenStandardStream(StandardStream which) {
+  return File{which == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO};
+}
+
+bool WriteText(File file, const char* text, std::size_t length) {
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t left = length - done;
+    const auto count = static_cast<std::uint32_t>(left < (1U << 30) ? left : (1U << 30));
+    if (WriteBytes(file, text + done, count) != count) {
+      return false;
+    }
+    done += count;
+  }
+  return true;
+}
+
 void CloseFile(File file) {
   if (IsOpen(file)) {
     close(DescriptorOf(file));
@@ -478,6 +494,10 @@ bool ReadMachineString(const char*, const char*, char* buffer, std::size_t capac
     buffer[0] = '\0';
   }
   return false;
+}
+
+const char* UserLanguageName() {
+  return nullptr;
 }
 
 void PrepareProcess() {}

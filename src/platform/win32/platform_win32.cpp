@@ -235,6 +235,44 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   return done;
 }
 
+File OpenStandardStream(StandardStream which) {
+  const DWORD id = which == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  HANDLE handle = GetStdHandle(id);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    // A program of the graphical subsystem starts without a console: it
+    // borrows that of the program that started it, if any.
+    static bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    handle = attached ? GetStdHandle(id) : nullptr;
+    if (attached && (handle == nullptr || handle == INVALID_HANDLE_VALUE)) {
+      handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        SetStdHandle(id, handle);
+      }
+    }
+  }
+  return FileOf(handle == nullptr ? INVALID_HANDLE_VALUE : handle);
+}
+
+bool WriteText(File file, const char* text, std::size_t length) {
+  const HANDLE handle = HandleOf(file);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) {  // a file or a pipe: the bytes themselves
+    const auto count = static_cast<std::uint32_t>(length);
+    return count == length && WriteBytes(file, text, count) == count;
+  }
+  if (length == 0) {
+    return true;
+  }
+  static wchar_t wide[8192];
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
+                                        static_cast<int>(std::size(wide)));
+  DWORD written = 0;
+  return units > 0 &&
+         WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr) != 0 &&
+         written == static_cast<DWORD>(units);
+}
+
 void CloseFile(File file) {
   if (IsOpen(file)) {
     CloseHandle(HandleOf(file));
@@ -516,6 +554,10 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
     value[units] = L'\0';
   }
   return WideToUtf8(value, buffer, capacity);
+}
+
+const char* UserLanguageName() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
 }
 
 void PrepareProcess() {

@@ -1,86 +1,296 @@
 #include "ui/command_line/command_line.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "ui/language.h"
+#include "base/text.h"
+#include "platform/platform.h"
+#include "run/direct_export.h"
+#include "ui/rows.h"
+#include "ui/visible_name.h"
+#include "ui/words.h"
 
 namespace zorep::command_line {
 namespace {
 
-using ui::EnvironmentLanguage;
 using ui::Language;
 
-constexpr char kUsage[] = "usage: zorep [--help | --version]\n";
+constexpr char kHelp[] =
+    "usage: zorep [SAVE]\n"
+    "       zorep [--format=FORMAT] SAVE REPORT\n"
+    "       zorep --help | --version\n"
+    "\n"
+    "Exports a save file of the game as a stage report.\n"
+    "\n"
+    "zorep [SAVE] asks for the names, as the Windows program's dialogs do:\n"
+    "first for the save file (unless SAVE is given), then for the report's\n"
+    "name (\".txt\" is added to any other ending).  On a terminal, Enter alone\n"
+    "takes the proposed name, or cancels when there is none; the end of the\n"
+    "input cancels.  Relative names are taken in the folder shown; ~, quotes\n"
+    "and backslash-escaped blanks are understood.  The prompts go to standard\n"
+    "error, in Japanese when the locale is Japanese.  zorep.ini in the working\n"
+    "folder remembers the last save and report.  Without a remembered save,\n"
+    "the game's Save00.dat is proposed, from the first Wine prefix that has\n"
+    "the game installed: $WINEPREFIX alone when set, else ~/.wine, Steam's\n"
+    "Proton prefixes, Lutris's and Bottles'.  Exit status: 1, whatever\n"
+    "happened in the run.\n"
+    "\n"
+    "zorep [--format=FORMAT] SAVE REPORT writes the report of SAVE to REPORT,\n"
+    "exactly that name, and asks nothing: an existing file is replaced, and\n"
+    "\"-\" is standard output.  zorep.ini is neither read nor written.  Exit\n"
+    "status: 0 when the report is complete; 1 when anything failed, with one\n"
+    "line on standard error that says why; 2 for a wrong command line.\n"
+    "\n"
+    "Formats:\n"
+    "  report  the fixed-column report in Shift-JIS, as the dialogs write it\n"
+    "          (the default)\n"
+    "  text    the same lines in UTF-8\n"
+    "  csv     a table for spreadsheets, in UTF-8: one row for each stage\n"
+    "  json    one JSON object: the save's time, its total and the 62 stages\n"
+    "\n"
+    "Options:\n"
+    "  --format=FORMAT  the form of the report written to REPORT\n"
+    "  -h, --help       show this text and end\n"
+    "  -V, --version    show the version and end\n"
+    "  --               the end of the options\n";
 
 constexpr char kHelpJapanese[] =
-    "usage: zorep [--help | --version]\n"
+    "使い方: zorep [セーブ]\n"
+    "        zorep [--format=形式] セーブ レポート\n"
+    "        zorep --help | --version\n"
     "\n"
-    "ゲームのセーブファイルを、Shift-JIS の固定桁のステージ一覧に書き出します。\n"
-    "Windows 版のダイアログと同じ順に、端末でまずセーブファイルを、次に一覧の\n"
-    "ファイル名を尋ねます (名前が .txt で終わらなければ .txt を付けます)。\n"
-    "空欄のまま Enter で提案どおりの名前を使い、提案がなければ取り消します。\n"
-    "入力の終わりも取り消しです。相対的な名前は表示されたフォルダーから探し、\n"
-    "~、引用符、バックスラッシュで区切った空白も解釈します。問いかけは標準\n"
-    "エラー出力に、ロケールが日本語なら日本語で出ます。\n"
+    "ゲームのセーブファイルから、ステージごとの成績のレポートを作ります。\n"
     "\n"
-    "作業フォルダーの zorep.ini に前回のセーブと一覧の名前を記録します。記録が\n"
-    "なければ、ゲームが入っている最初の Wine プレフィックスの Save00.dat を\n"
-    "提案します: $WINEPREFIX があればそれだけ、なければ ~/.wine、Steam の\n"
-    "Proton のプレフィックス、Lutris と Bottles のプレフィックスの順です。\n"
+    "zorep [セーブ] は、Windows 版のダイアログと同じ順に名前を尋ねます。まず\n"
+    "セーブファイル (セーブを指定したときは尋ねません)、次にレポートの名前です\n"
+    "(名前が .txt で終わらなければ .txt を付けます)。端末では、何も入力せずに\n"
+    "Enter を押すと提案された名前を使い、提案がなければ取り消します。入力の\n"
+    "終わりも取り消しです。相対パスは表示されたフォルダーを基準にします。~、\n"
+    "引用符、バックスラッシュを前に付けた空白も使えます。質問は標準エラー\n"
+    "出力に、ロケールが日本語なら日本語で表示します。作業フォルダーの\n"
+    "zorep.ini に前回のセーブとレポートの名前を記録します。記録がなければ、\n"
+    "ゲームが入っている最初の Wine プレフィックスの Save00.dat を提案します。\n"
+    "探す順は、$WINEPREFIX があればそれだけ、なければ ~/.wine、Steam の\n"
+    "Proton のプレフィックス、Lutris、Bottles です。終了ステータスは、何が\n"
+    "あっても 1 です。\n"
     "\n"
-    "終了ステータス: 実行後は何があっても 1、--help と --version は 0、\n"
-    "誤った引数は 2 です。\n"
+    "zorep [--format=形式] セーブ レポート は、セーブのレポートを、何も尋ねずに\n"
+    "その名前のとおりに書き出します。既にあるファイルは置き換え、\"-\" は標準\n"
+    "出力です。zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
+    "最後まで書けたら 0、失敗したら 1 (理由を標準エラー出力に 1 行で表示)、\n"
+    "コマンドラインの誤りは 2 です。\n"
     "\n"
-    "  --help     この説明を表示して終了します\n"
-    "  --version  バージョンを表示して終了します\n";
+    "形式:\n"
+    "  report  Shift-JIS の固定幅のレポート。ダイアログで作るものと同じです\n"
+    "          (指定しないときはこれです)\n"
+    "  text    同じ行を UTF-8 で\n"
+    "  csv     表計算ソフト向けの表 (UTF-8)。1 ステージ 1 行です\n"
+    "  json    セーブの日時、合計、62 ステージを持つ JSON オブジェクト 1 つ\n"
+    "\n"
+    "オプション:\n"
+    "  --format=形式  レポートの形式\n"
+    "  -h, --help     この説明を表示して終了します\n"
+    "  -V, --version  バージョンを表示して終了します\n"
+    "  --             オプションの終わり\n";
 
-constexpr char kHelp[] =
-    "usage: zorep [--help | --version]\n"
-    "\n"
-    "Exports a save file of the game as a fixed-column stage report in\n"
-    "Shift-JIS.  zorep asks on the terminal, as the Windows program's dialogs\n"
-    "do, first for the save file, then for the report's name (\".txt\" is\n"
-    "added to any other ending).  Enter alone takes the proposed name, or\n"
-    "cancels when there is none; the end of the input cancels.  Relative\n"
-    "names are taken in the folder shown; ~, quotes and backslash-escaped\n"
-    "blanks are understood.  The prompts go to standard error, in Japanese\n"
-    "when the locale is Japanese.\n"
-    "\n"
-    "zorep.ini in the working folder remembers the last save and report.\n"
-    "Without a remembered save, the game's Save00.dat is proposed, from the\n"
-    "first Wine prefix that has the game installed: $WINEPREFIX alone when\n"
-    "set, else ~/.wine, Steam's Proton prefixes, Lutris's and Bottles'.\n"
-    "\n"
-    "Exit status: 1 after a run, whatever happened in it; 0 for --help and\n"
-    "--version; 2 for a wrong argument.\n"
-    "\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n";
+struct Words {
+  const char* usage;          // the usage in one line
+  const char* unknownOption;  // %s: the option
+  const char* unknownFormat;  // %s: the format
+  const char* extra;          // %s: the first argument too many
+  const char* missing;        // the report's name is missing
+  const char* cannotPrint;    // --help or --version could not be written
+};
+
+constexpr Words kEnglish = {
+    "usage: zorep [SAVE] | zorep [--format=FORMAT] SAVE REPORT | zorep --help",
+    "unknown option \"%s\"",
+    "unknown format \"%s\" (report, text, csv or json)",
+    "extra argument \"%s\"",
+    "--format needs SAVE and REPORT",
+    "the text could not be written to standard output",
+};
+
+constexpr Words kJapanese = {
+    "使い方: zorep [セーブ] | zorep [--format=形式] セーブ レポート | zorep --help",
+    "オプション \"%s\" は使えません",
+    "形式 \"%s\" はありません (report、text、csv、json のどれかです)",
+    "引数 \"%s\" は余分です",
+    "--format にはセーブとレポートの名前が要ります",
+    "標準出力に書き込めませんでした",
+};
+
+struct FormatRow {
+  ReportFormat id;
+  const char* text;  // its name on the command line
+};
+
+constexpr FormatRow kFormats[ui::IndexOf(ReportFormat::kCount)] = {
+    {ReportFormat::kReport, "report"},
+    {ReportFormat::kText, "text"},
+    {ReportFormat::kCsv, "csv"},
+    {ReportFormat::kJson, "json"},
+};
+static_assert(ui::EveryRowInPlace(kFormats));
+
+// One line for standard error, built in a buffer of its own.
+class ErrorLine {
+ public:
+  explicit ErrorLine(ShowLine showWithoutConsole) : show_(showWithoutConsole) {
+    text_.Append("zorep: ");
+  }
+
+  ErrorLine& Append(const char* text) {
+    text_.Append(text);
+    return *this;
+  }
+  // `pattern` with its one %s replaced by `name`, made visible.
+  ErrorLine& Pattern(const char* pattern, const char* name) {
+    const char* const mark = std::strstr(pattern, "%s");
+    text_.Append(pattern, static_cast<std::size_t>(mark - pattern));
+    ui::AppendVisibleName(text_, name);
+    return Append(mark + 2);
+  }
+  ErrorLine& Append(const char* text, std::size_t length) {
+    text_.Append(text, length);
+    return *this;
+  }
+  ErrorLine& Name(const char* name) {
+    ui::AppendVisibleName(text_, name);
+    return *this;
+  }
+
+  void Show() {
+    text_.Append("\n");
+    const platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
+    if (!text_.Fits()) {
+      CopyText(line_, sizeof line_, "zorep: ?\n");
+    }
+    if (platform::IsOpen(error) && platform::WriteText(error, line_, std::strlen(line_))) {
+      return;
+    }
+    if (show_ != nullptr) {
+      line_[std::strlen(line_) - 1] = '\0';  // a box needs no line end
+      show_(line_, true);
+    }
+  }
+
+ private:
+  ShowLine show_;
+  char line_[3 * 4096 + 512] = {};
+  TextBuilder text_{line_, sizeof line_};
+};
+
+Decision End(int status) {
+  return {false, nullptr, status};
+}
+
+Decision UsageError(const Words& words, ShowLine show, const char* pattern, const char* argument) {
+  ErrorLine line(show);
+  if (argument != nullptr) {
+    line.Pattern(pattern, argument);
+  } else {
+    line.Append(pattern);
+  }
+  line.Append("; ").Append(words.usage).Show();
+  return End(2);
+}
+
+// Writes `text` to standard output; status 0, or 1 when it did not go out whole.
+Decision Print(const Words& words, ShowLine show, const char* text) {
+  const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
+  if (platform::IsOpen(output) && platform::WriteText(output, text, std::strlen(text))) {
+    return End(0);
+  }
+  if (!platform::IsOpen(output) && show != nullptr) {
+    show(text, false);  // a program started without a console shows it in a box
+    return End(0);
+  }
+  ErrorLine(show).Append(words.cannotPrint).Show();
+  return End(1);
+}
+
+Decision Export(Language language, ShowLine show, const char* save, const char* report,
+                ReportFormat format) {
+  ExportFailure failure;
+  if (ExportWithoutDialogs(save, std::strcmp(report, "-") == 0 ? nullptr : report, format,
+                           failure)) {
+    return End(0);
+  }
+  const bool aboutSave =
+      failure.message == Message::kNotSaveFile || failure.message == Message::kCannotOpenSave;
+  ErrorLine line(show);
+  if (failure.message != Message::kOutputFailed) {
+    line.Name(aboutSave ? save : report).Append(": ");
+  }
+  // The message's lines, and the cause, on one line.
+  const char* text = ui::TextOf(failure.message, language);
+  // Japanese puts no blank between sentences.
+  const char* const between = language == Language::kJapanese ? "" : " ";
+  for (const char* end; (end = std::strchr(text, '\n')) != nullptr; text = end + 1) {
+    line.Append(text, static_cast<std::size_t>(end - text)).Append(between);
+  }
+  line.Append(text);
+  const char* const cause = ui::CauseOf(failure.cause, language);
+  if (cause != nullptr) {
+    line.Append(between).Append(cause);
+  }
+  line.Show();
+  return End(1);
+}
 
 }  // namespace
 
-bool AnswerCommandLine(int argc, char** argv, const char* version, int& status) {
-  if (argc <= 1) {
-    return false;
+Decision Decide(int argc, const char* const* argv, const char* version, Language language,
+                ShowLine showWithoutConsole) {
+  const Words& words = language == Language::kJapanese ? kJapanese : kEnglish;
+  const ShowLine show = showWithoutConsole;
+  const char* operands[2] = {};
+  int operandCount = 0;
+  const char* formatName = nullptr;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* const argument = argv[i];
+    const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
+    if (!option) {
+      if (operandCount == 2) {
+        return UsageError(words, show, words.extra, argument);
+      }
+      operands[operandCount++] = argument;
+    } else if (std::strcmp(argument, "--") == 0) {
+      optionsEnded = true;
+    } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
+      return Print(words, show, language == Language::kJapanese ? kHelpJapanese : kHelp);
+    } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
+      char text[64];
+      TextBuilder(text, sizeof text).Append("zorep ").Append(version).Append("\n");
+      return Print(words, show, text);
+    } else if (std::strncmp(argument, "--format=", 9) == 0) {
+      formatName = argument + 9;
+    } else if (std::strcmp(argument, "--format") == 0 && i + 1 < argc) {
+      formatName = argv[++i];
+    } else {
+      return UsageError(words, show, words.unknownOption, argument);
+    }
   }
-  const bool japanese = EnvironmentLanguage() == Language::kJapanese;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(japanese ? kHelpJapanese : kHelp, stdout);
-    status = 0;
-  } else if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("zorep ", stdout);
-    std::fputs(version, stdout);
-    std::fputs("\n", stdout);
-    status = 0;
-  } else {
-    std::fprintf(
-        stderr,
-        japanese ? "zorep: 引数 \"%s\" は使えません。%s" : "zorep: unknown argument \"%s\"; %s",
-        argv[1], kUsage);
-    status = 2;
+  ReportFormat format = ReportFormat::kReport;
+  if (formatName != nullptr) {
+    format = ReportFormat::kCount;
+    for (const FormatRow& row : kFormats) {
+      if (std::strcmp(formatName, row.text) == 0) {
+        format = row.id;
+      }
+    }
+    if (format == ReportFormat::kCount) {
+      return UsageError(words, show, words.unknownFormat, formatName);
+    }
+    if (operandCount != 2) {
+      return UsageError(words, show, words.missing, nullptr);
+    }
   }
-  return true;
+  if (operandCount == 2) {
+    return Export(language, show, operands[0], operands[1], format);
+  }
+  return {true, operands[0], 0};
 }
 
 }  // namespace zorep::command_line

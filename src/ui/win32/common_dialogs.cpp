@@ -142,6 +142,15 @@ void ReturnChosenName(const WideDialogTexts& texts, const DialogRecord& record) 
   }
 }
 
+void ShowInBox(const char* utf8, bool error) {
+  static wchar_t wide[8192];
+  if (!Utf8ToWide(utf8, wide, std::size(wide))) {
+    wide[0] = L'\0';
+  }
+  MessageBoxW(nullptr, wide, L"zorep",
+              MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
 UserInterface& CommonDialogs() {
   static Dialogs dialogs;
   return dialogs;

@@ -8,4 +8,8 @@ namespace zorep::win32 {
 
 UserInterface& CommonDialogs();
 
+// A message box with `utf8` and the program's name as its caption: for what
+// the command line has to say when there is no console to say it in.
+void ShowInBox(const char* utf8, bool error);
+
 }  // namespace zorep::win32

@@ -34,6 +34,7 @@ constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
     {Message::kCannotOpenSave, kCannotOpenSaveText, FileDialog::kOpenSave},
     {Message::kCannotCreate, kCannotCreateText, FileDialog::kSaveReport},
     {Message::kWriteFailed, kWriteFailedText, FileDialog::kSaveReport},
+    {Message::kOutputFailed, kOutputFailedText, FileDialog::kSaveReport},
 };
 static_assert(EveryRowInPlace(kMessages));
 

@@ -1,0 +1,66 @@
+#include "run/direct_export.h"
+
+#include "report/stage_formats.h"
+#include "report/stage_report.h"
+#include "save/save_summary.h"
+
+namespace zorep {
+namespace {
+
+bool Fail(ExportFailure& failure, Message message, platform::FileError cause) {
+  failure = {message, cause};
+  return false;
+}
+
+bool WriteFormat(platform::File file, const SaveSummary& summary, ReportFormat format) {
+  switch (format) {
+    case ReportFormat::kText:
+      return WriteStageText(file, summary);
+    case ReportFormat::kCsv:
+      return WriteStageCsv(file, summary);
+    case ReportFormat::kJson:
+      return WriteStageJson(file, summary);
+    case ReportFormat::kReport:
+    case ReportFormat::kCount:
+      break;
+  }
+  return WriteStageReport(file, summary);
+}
+
+}  // namespace
+
+bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
+                          ExportFailure& failure) {
+  SaveSummary summary;
+  const platform::File save = platform::OpenForReading(savePath);
+  if (!platform::IsOpen(save)) {
+    return Fail(failure, Message::kCannotOpenSave, platform::LastFileError());
+  }
+  const bool isSave = ReadSaveSummary(save, summary);
+  platform::CloseFile(save);
+  if (!isSave) {
+    return Fail(failure, Message::kNotSaveFile, platform::FileError::kNone);
+  }
+
+  if (reportPath == nullptr) {
+    const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
+    if (!platform::IsOpen(output)) {
+      return Fail(failure, Message::kOutputFailed, platform::FileError::kOther);
+    }
+    return WriteFormat(output, summary, format) ||
+           Fail(failure, Message::kOutputFailed, platform::LastFileError());
+  }
+  platform::Replacement replacement;
+  if (!platform::BeginReplacement(reportPath, platform::LinkUse::kReplaceTarget, replacement)) {
+    return Fail(failure, Message::kCannotCreate, platform::LastFileError());
+  }
+  if (!WriteFormat(replacement.file, summary, format)) {
+    const platform::FileError cause = platform::LastFileError();
+    platform::AbandonReplacement(replacement);
+    return Fail(failure, Message::kWriteFailed, cause);
+  }
+  return platform::CommitReplacement(replacement) ||
+         Fail(failure, Message::kWriteFailed, platform::LastFileError());
+}
+
+}  // namespace zorep

@@ -1,0 +1,33 @@
+// An export without dialogs, for scripts: one save file to one report, in
+// one of four forms, with nothing asked and zorep.ini left alone.
+#pragma once
+
+#include "platform/platform.h"
+#include "run/user_interface.h"
+
+namespace zorep {
+
+enum class ReportFormat : int {
+  kReport,  // the fixed-column report in code page 932, as the dialogs' run writes it
+  kText,    // the same lines in UTF-8 with LF line ends
+  kCsv,     // a table for spreadsheets
+  kJson,
+  kCount
+};
+
+// Why an export failed: the message, and the cause of the file failure
+// behind it (kNone where there is none).
+struct ExportFailure {
+  Message message;
+  platform::FileError cause;
+};
+
+// Reads the save file `savePath`, checks it, and writes its report in
+// `format` to `reportPath`, exactly that name, replacing an existing regular
+// file whole (anything else there is refused), or to standard output when
+// `reportPath` is null.  True when the report is complete; otherwise
+// `failure` says why, and a named report file is as it was before.
+bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
+                          ExportFailure& failure);
+
+}  // namespace zorep

@@ -1,0 +1,170 @@
+#!/bin/bash
+# The command line of zorep, for scripts: exports without any dialog in each
+# format, standard output, and every way it can fail, each row checked in
+# its exit status, what it wrote, what it said and what the folder holds.
+# zorep.ini must stay as it was in every row.
+# Usage: command_line.sh ZOREP SAMPLE_SAVE SAMPLE_REPORT WORK_DIR VERSION [RUNNER...]
+# RUNNER (the Wine loader for zorep.exe, say) runs ZOREP; the names given
+# to zorep are relative to the row's folder, which every system reads alike.
+set -u
+here=$(dirname "$(realpath "$0")")
+source "$here/lib.sh"
+zorep=$(realpath "$1")
+sample=$(realpath "$2")
+sample_report=$(realpath "$3")
+work=$4
+version=$5
+shift 5
+runner=("$@")
+rm -rf "$work"
+mkdir -p "$work"
+work=$(realpath "$work")
+
+# The usage, in either language: under Wine zorep.exe speaks the language
+# of the system's interface.
+USAGE='usage: zorep|使い方: zorep'
+
+# A zorep.ini that no export may touch.
+settings=$work/zorep.ini
+printf '/somewhere/Save01.dat\r\n/somewhere/report.txt\r\n' >"$settings"
+
+# Makes the row's folder $work/NAME with the sample as game.dat, a file
+# that is no save as other.dat and a zorep.ini; sets dir.
+row() {
+  dir=$work/$1
+  mkdir -p "$dir"
+  cp "$sample" "$dir/game.dat"
+  head -c 3000 /dev/zero | tr '\0' K >"$dir/other.dat"
+  cp "$settings" "$dir/zorep.ini"
+}
+
+# Runs zorep in $dir with ARGUMENT...; leaves the status in $status and what
+# it wrote to its standard output and error in $dir/stdout.bin, $dir/said.txt.
+zorep() {
+  (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
+    </dev/null >"$dir/stdout.bin" 2>"$dir/said.txt")
+  status=$?
+}
+
+# Fails unless the last run ended with STATUS and said nothing (0) or one
+# line (any other status).
+check_outcome() {
+  local expected=$1 lines
+  [ "$status" = "$expected" ] || fail "exit status $status, expected $expected ($(cat "$dir/said.txt"))" || return
+  lines=$(wc -l <"$dir/said.txt")
+  if [ "$expected" = 0 ]; then
+    [ "$lines" = 0 ] || fail "said: $(cat "$dir/said.txt")" || return
+  else
+    [ "$lines" = 1 ] || fail "said $lines lines: $(cat "$dir/said.txt")" || return
+  fi
+}
+
+check_settings_kept() {
+  cmp -s "$settings" "$dir/zorep.ini" || fail "zorep.ini changed" || return
+}
+
+# Fails unless FILE holds the export of the sample in FORMAT.
+check_export() {
+  local format=$1 file=$2 why
+  if [ "$format" = report ]; then
+    check_report "$file" "$sample_report" || return
+  else
+    why=$(python3 "$here/check_formats.py" "$format" "$file" "$sample_report") ||
+      fail "${why:-check_formats.py failed}" || return
+  fi
+}
+
+# Each format into a file, and to standard output, with the option in both
+# of its spellings.
+scenario_formats() {
+  local format
+  for format in report text csv json; do
+    row "format-$format"
+    zorep --format="$format" game.dat "out.$format" || return
+    check_outcome 0 || return
+    check_export "$format" "$dir/out.$format" || return
+    [ ! -s "$dir/stdout.bin" ] || fail "$format: wrote to standard output" || return
+    zorep --format "$format" -- game.dat - || return
+    check_outcome 0 || return
+    check_export "$format" "$dir/stdout.bin" || return
+    check_settings_kept || return
+    check_files "$dir" game.dat other.dat zorep.ini "out.$format" stdout.bin said.txt || return
+  done
+  row default-format
+  zorep game.dat report || return
+  check_outcome 0 || return
+  check_report "$dir/report" "$sample_report" || return
+  check_files "$dir" game.dat other.dat zorep.ini report stdout.bin said.txt || return
+}
+
+# An existing report is replaced whole; "--" lets a name start with "-".
+scenario_replace() {
+  row replace
+  printf 'an older report, longer than nothing\n' >"$dir/out.csv"
+  zorep --format=csv game.dat out.csv || return
+  check_outcome 0 || return
+  check_export csv "$dir/out.csv" || return
+  cp "$dir/game.dat" "$dir/-dash.dat"
+  zorep -- -dash.dat -dash.txt || return
+  check_outcome 0 || return
+  check_report "$dir/-dash.txt" "$sample_report" || return
+  check_settings_kept || return
+}
+
+# Failures: status 1, one line that names the file, and nothing written.
+scenario_failures() {
+  local case args expected name
+  for case in "not-a-save|other.dat out.txt|other.dat" "missing-save|nowhere.dat out.txt|nowhere.dat" \
+    "folder-as-report|game.dat folder|folder" "report-in-missing-folder|game.dat none/out.txt|none/out.txt"; do
+    IFS='|' read -r name args expected <<<"$case"
+    row "$name"
+    mkdir "$dir/folder"
+    # shellcheck disable=SC2086  # the arguments are words
+    zorep $args || return
+    check_outcome 1 || fail "$name: $REASON" || return
+    grep -qF "$expected" "$dir/said.txt" || fail "$name: does not name $expected: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini folder stdout.bin said.txt || fail "$name: $REASON" || return
+    [ -z "$(ls -A "$dir/folder")" ] || fail "$name: the folder changed" || return
+    check_settings_kept || return
+  done
+}
+
+# A wrong command line: status 2, one line with the usage, nothing written.
+scenario_usage() {
+  local args
+  row usage
+  for args in "--format=xml game.dat out.txt" "--format=csv game.dat" "game.dat out.txt extra" \
+    "--bogus" "-x game.dat out.txt" "--format"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    zorep $args || return
+    check_outcome 2 || fail "$args: $REASON" || return
+    grep -qE "$USAGE" "$dir/said.txt" || fail "$args: no usage: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$args: $REASON" || return
+  done
+  check_settings_kept || return
+}
+
+# The help and the version, on standard output with status 0.
+scenario_help() {
+  local option
+  row help
+  for option in -h --help; do
+    zorep "$option" game.dat out.txt || return
+    check_outcome 0 || return
+    grep -qE "^($USAGE)" "$dir/stdout.bin" || fail "$option: no usage" || return
+    grep -q 'csv' "$dir/stdout.bin" || fail "$option: the formats are not named" || return
+  done
+  for option in -V --version; do
+    zorep "$option" || return
+    check_outcome 0 || return
+    [ "$(tr -d '\r' <"$dir/stdout.bin")" = "zorep $version" ] || fail "$option: $(cat "$dir/stdout.bin")" || return
+  done
+  check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || return
+}
+
+run_scenario formats scenario_formats
+run_scenario replace scenario_replace
+run_scenario failures scenario_failures
+run_scenario usage scenario_usage
+run_scenario help scenario_help
+finish
