@@ -319,5 +319,47 @@ TEST(EnsureTextExtension, NoRoomLeavesTheNameAlone) {
   }
 }
 
+// A save dropped on the program takes the open dialog's place: the save
+// dialog comes first, and the dropped name is remembered as a chosen one.
+TEST_F(ExportRunTest, ADroppedSaveTakesTheOpenDialogsPlace) {
+  for (const std::string& dropped : {save_, std::string("game.dat")}) {
+    SCOPED_TRACE(dropped);
+    ScriptedUser user({report_});
+    int progress = -1;
+    EXPECT_EQ(ExportRun(user, dropped.c_str(), progress), 1);
+    EXPECT_EQ(progress, kReportWritten);
+    ASSERT_EQ(user.dialogs.size(), 1u);
+    ExpectDialog(user.dialogs[0], kSaveDialog);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
+    EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n")
+        << "a relative name is taken in the working folder";
+  }
+}
+
+TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
+  struct Case {
+    std::string dropped;
+    std::string message;
+  } const cases[] = {
+      {notSave_, readable::kNotSaveFile},
+      {folder_.Child("none.dat"),
+       std::string(readable::kCannotOpenSave) + "\n" + readable::kMissingCause},
+      {std::string(kPathCapacity, 'd'),
+       std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped.substr(0, 64));
+    ScriptedUser user({report_});
+    int progress = -1;
+    ExportRun(user, c.dropped.c_str(), progress);
+    EXPECT_EQ(progress, kNothingRead);
+    EXPECT_TRUE(user.dialogs.empty()) << "no save dialog after the message";
+    ASSERT_EQ(user.messages.size(), 1u);
+    ExpectMessage(user.messages[0], c.message, readable::kOpenTitle, 0x30);
+    EXPECT_TRUE(NewFiles().empty());
+  }
+}
+
 }  // namespace
 }  // namespace zorep

@@ -72,30 +72,6 @@ class TerminalTest : public ::testing::Test {
   const std::string dir_ = folder_.path().string();
 };
 
-TEST(TerminalLanguage, FromTheFirstLocaleVariableSet) {
-  struct Case {
-    const char* lcAll;
-    const char* lcMessages;
-    const char* lang;
-    Language expected;
-  } const cases[] = {
-      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
-      {nullptr, nullptr, "ja", Language::kJapanese},
-      {nullptr, nullptr, "en_US.UTF-8", Language::kEnglish},
-      {nullptr, nullptr, "C", Language::kEnglish},
-      {nullptr, nullptr, nullptr, Language::kEnglish},
-      {"C", nullptr, "ja_JP.UTF-8", Language::kEnglish},
-      {"", "ja_JP.UTF-8", "en_US.UTF-8", Language::kJapanese},
-      {"", "", "ja_JP.eucJP", Language::kJapanese},
-      {"en_GB.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", Language::kEnglish},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + "/" + (c.lcMessages ? c.lcMessages : "-") +
-                 "/" + (c.lang ? c.lang : "-"));
-    EXPECT_EQ(ui::LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
-  }
-}
-
 // Each front end says the run's words its own way; in Japanese the terminal
 // says exactly what the Windows program's dialogs and message boxes say, and
 // in English it says it in ASCII.

@@ -175,7 +175,7 @@ scenario_arguments() {
   grep -q '^usage: zorep' "$dir/stdout.txt" || fail "--help: no usage on standard output" || return
   [ ! -s "$dir/said.txt" ] || fail "--help: said $(cat "$dir/said.txt")" || return
   locale=ja_JP.UTF-8 run "$dir" '' --help || return
-  grep -q 'ステージ一覧' "$dir/stdout.txt" || fail "--help: not in Japanese in a Japanese locale" || return
+  grep -q '使い方: zorep' "$dir/stdout.txt" || fail "--help: not in Japanese in a Japanese locale" || return
   run "$dir" '' --version || return
   [ "$status" = 0 ] || fail "--version: exit status $status" || return
   [ "$(cat "$dir/stdout.txt")" = "zorep $version" ] || fail "--version: $(cat "$dir/stdout.txt")" || return
@@ -198,6 +198,16 @@ scenario_japanese() {
     fail "no success line: $(tail -n 1 "$dir/said.txt")" || return
 }
 
+# 12. A save named on the command line takes the open prompt's place.
+scenario_dropped() {
+  scenario dropped
+  run "$dir" 'report\n' game.dat || return
+  check_status || return
+  grep -q 'choose the save file' "$dir/said.txt" && fail "the open prompt was shown" && return
+  check_report "$dir/report.txt" || return
+  check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
+}
+
 run_scenario complete scenario_complete
 run_scenario remembered scenario_remembered
 run_scenario replace-no scenario_replace_no
@@ -210,4 +220,5 @@ run_scenario default-save scenario_default_save
 run_scenario proton scenario_proton
 run_scenario arguments scenario_arguments
 run_scenario japanese scenario_japanese
+run_scenario dropped scenario_dropped
 finish
