@@ -10,7 +10,8 @@
 namespace zorep {
 namespace {
 
-// A report line in UTF-8: a double-byte character of two bytes takes three.
+// A report line in UTF-8: a double-byte character of two bytes takes three,
+// and a line of 83 bytes holds at most 41 of them besides one single byte.
 constexpr std::size_t kTextLineCapacity = kReportLineLength / 2 * 3 + 2;
 // A title in UTF-8, the same way.
 constexpr std::size_t kTitleCapacity = kStageTitleLength / 2 * 3;
