@@ -31,6 +31,7 @@ add_group() {
       need make make
       need g++ g++
       need libgtest-dev /usr/include/gtest/gtest.h
+      need python3 /usr/bin/python3
       need valgrind valgrind ;;
     windows)
       add_group native
