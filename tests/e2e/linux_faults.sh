@@ -162,8 +162,10 @@ row_planted_link() {
   chmod 755 "$work"
   printf 'a file of the system\n' >"$victim"
   cp "$victim" "$work/victim-old"
-  useradd --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || skip "this system refuses to add a user" || return
+  # Removed when the suite ends, even when useradd fails halfway (it can
+  # write /etc/passwd and still fail, as in a user namespace).
   USERS+=("$user")
+  useradd --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || skip "this system refuses to add a user" || return
   runuser -u "$user" -- ln -s "$victim" "$shared/zorep.ini" || fail "the user could not plant the link" || return
   cp "$sample" "$shared/game.dat"
   run "$shared" 'game.dat\nreport\n' || return
