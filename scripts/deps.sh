@@ -31,6 +31,7 @@ add_group() {
       need make make
       need g++ g++
       need libgtest-dev /usr/include/gtest/gtest.h
+      need python3 /usr/bin/python3
       need valgrind valgrind ;;
     windows)
       add_group native
@@ -45,6 +46,10 @@ add_group() {
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;
     analyze)
+      # The compile databases of the native and windows presets.
+      add_group native
+      need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
+      need googletest /usr/src/googletest/CMakeLists.txt
       need clang-format clang-format
       need clang-tidy clang-tidy
       need cppcheck cppcheck ;;

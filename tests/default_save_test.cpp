@@ -60,10 +60,8 @@ const Case kCases[] = {
     {"a number", Value::kNumber, SaveEntry::kFolder, "", Proposal::kNothing},
     {"no room for the save file", Value::kFolderTooLong, SaveEntry::kFolder, "",
      Proposal::kNothing},
-#if !defined(_WIN32)  // the narrow file calls of Windows stop at 260 bytes
     {"just within the room", Value::kFolderJustWithinRoom, SaveEntry::kFolder, "",
      Proposal::kSave00},
-#endif
     {"a remembered name", Value::kFolder, SaveEntry::kFolder, "remembered.dat",
      Proposal::kStartingName},
     {"no key", Value::kNoKey, SaveEntry::kFolder, "", Proposal::kNothing},

@@ -4,29 +4,32 @@
 # its exit status, what it wrote, what it said and what the folder holds.
 # zorep.ini must stay as it was in every row.
 # Usage: command_line.sh ZOREP SAMPLE_SAVE SAMPLE_REPORT WORK_DIR VERSION [RUNNER...]
+#        command_line.sh --list        (the scenario names; see lib.sh)
 # RUNNER (the Wine loader for zorep.exe, say) runs ZOREP; the names given
 # to zorep are relative to the row's folder, which every system reads alike.
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
-zorep=$(realpath "$1")
-sample=$(realpath "$2")
-sample_report=$(realpath "$3")
-work=$4
-version=$5
-shift 5
-runner=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
+
+suite_setup() {
+  zorep=$(realpath "$1")
+  sample=$(realpath "$2")
+  sample_report=$(realpath "$3")
+  work=$4
+  version=$5
+  shift 5
+  runner=("$@")
+  rm -rf "$work"
+  mkdir -p "$work"
+  work=$(realpath "$work")
+  # A zorep.ini that no export may touch.
+  settings=$work/zorep.ini
+  printf '/somewhere/Save01.dat\r\n/somewhere/report.txt\r\n' >"$settings"
+}
 
 # The usage, in either language: under Wine zorep.exe speaks the language
 # of the system's interface.
 USAGE='usage: zorep|使い方: zorep'
-
-# A zorep.ini that no export may touch.
-settings=$work/zorep.ini
-printf '/somewhere/Save01.dat\r\n/somewhere/report.txt\r\n' >"$settings"
 
 # Makes the row's folder $work/NAME with the sample as game.dat, a file
 # that is no save as other.dat and a zorep.ini; sets dir.
@@ -162,9 +165,9 @@ scenario_help() {
   check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || return
 }
 
-run_scenario formats scenario_formats
-run_scenario replace scenario_replace
-run_scenario failures scenario_failures
-run_scenario usage scenario_usage
-run_scenario help scenario_help
-finish
+add_scenario formats scenario_formats
+add_scenario replace scenario_replace
+add_scenario failures scenario_failures
+add_scenario usage scenario_usage
+add_scenario help scenario_help
+run_suite "$@"

@@ -5,19 +5,38 @@
 #
 # A scenario is a function that returns 0 when everything held; a check that
 # does not hold says why through `fail REASON` and returns 1, so a scenario
-# reads as a list of steps each ended by `|| return`:
+# reads as a list of steps each ended by `|| return`.  A step that cannot be
+# taken here (a tool is missing, the system refuses a mount) ends the
+# scenario through `skip REASON || return`: it is counted as skipped, never
+# as passed.  A suite puts its own setting up (reading its arguments, making
+# its folders) in a function `suite_setup`, declares its scenarios in order
+# and hands its arguments to run_suite:
 #
+#   suite_setup() { zorep=$1 ...; }
 #   scenario_example() {
 #     ...run the program...
 #     check_report "$dir/report.txt" || return
 #     check_settings "$dir/zorep.ini" "$save" "$dir/report.txt" || return
 #   }
-#   run_scenario example scenario_example
-#   ...
-#   finish
+#   add_scenario example scenario_example
+#   add_scenario --root full-disk scenario_full_disk   # mounts, adds users...
+#   run_suite "$@"
+#
+# `SUITE --list` prints the scenario names, one a line, and sets up nothing.
+# Otherwise run_suite runs suite_setup with the arguments, then the
+# scenarios that the environment selects:
+#   ZOREP_E2E_PART=root   only those declared --root (they mount file
+#                         systems or add users); without root each prints
+#                         SKIP, and nothing is set up;
+#   ZOREP_E2E_PART=user   only the others;
+#   ZOREP_E2E_ONLY="a b"  only the scenarios named (while working on them; a
+#                         scenario that needs another's results then fails).
+# It prints "PASS name", "FAIL name: reason" or "SKIP name: reason" for each,
+# then "N passed, M failed, K skipped", and exits with 1 when any failed, 77
+# (ctest's SKIP_RETURN_CODE) when none failed and any was skipped, else 0.
 #
 # A suite may define scenario_ended NAME OK (OK is 1 when the scenario
-# passed): it runs after every scenario, to end what the scenario left.
+# passed): it runs after every scenario that ran, to end what it left.
 # Sourcing this file defines functions and constants and does nothing else.
 
 # The report: a header line of 49 bytes that ends in two CR LF, then the
@@ -28,7 +47,12 @@ REPORT_CRLF=65
 
 PASSED=0
 FAILED=0
+SKIPPED=0
 REASON=
+SKIP_REASON=
+SCENARIO_NAMES=()
+SCENARIO_FUNCTIONS=()
+SCENARIO_NEEDS_ROOT=()
 
 # Notes why the running scenario failed; always returns 1.
 fail() {
@@ -36,18 +60,42 @@ fail() {
   return 1
 }
 
+# Notes why the running scenario cannot be carried out here; always returns
+# 1, and the scenario is counted as skipped.
+skip() {
+  SKIP_REASON=$1
+  return 1
+}
+
 now() { date +%s.%N; }
 
-# Runs FUNCTION as the scenario NAME and prints "PASS NAME" or
-# "FAIL NAME: reason".
+# Declares the scenario NAME, run by FUNCTION; with --root, one that needs
+# root (it mounts a file system or adds a user).
+add_scenario() {
+  local root=0
+  if [ "$1" = --root ]; then
+    root=1
+    shift
+  fi
+  SCENARIO_NAMES+=("$1")
+  SCENARIO_FUNCTIONS+=("$2")
+  SCENARIO_NEEDS_ROOT+=("$root")
+}
+
+# Runs FUNCTION as the scenario NAME and prints "PASS NAME", "FAIL NAME:
+# reason" or "SKIP NAME: reason".
 run_scenario() {
   local name=$1 function=$2 ok=0
   REASON=
+  SKIP_REASON=
   SCENARIO_STARTED=$(now)
   if "$function"; then
     ok=1
     PASSED=$((PASSED + 1))
     echo "PASS $name"
+  elif [ -n "$SKIP_REASON" ]; then
+    SKIPPED=$((SKIPPED + 1))
+    echo "SKIP $name: $SKIP_REASON"
   else
     FAILED=$((FAILED + 1))
     echo "FAIL $name: ${REASON:-unknown}"
@@ -57,10 +105,52 @@ run_scenario() {
   fi
 }
 
-# Prints the closing count; fails when any scenario failed.
+# Lists the scenarios (--list) or sets the suite up and runs those selected
+# (see the top of this file); then finishes.
+run_suite() {
+  local i name set_up=0
+  if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${SCENARIO_NAMES[@]}"
+    exit 0
+  fi
+  case ${ZOREP_E2E_PART:-all} in
+    all | root | user) ;;
+    *)
+      echo "ZOREP_E2E_PART must be all, root or user, not ${ZOREP_E2E_PART}" >&2
+      exit 2 ;;
+  esac
+  for i in "${!SCENARIO_NAMES[@]}"; do
+    name=${SCENARIO_NAMES[$i]}
+    if [ -n "${ZOREP_E2E_ONLY:-}" ] && [[ " $ZOREP_E2E_ONLY " != *" $name "* ]]; then
+      continue
+    fi
+    if [ "${SCENARIO_NEEDS_ROOT[$i]}" = 1 ]; then
+      [ "${ZOREP_E2E_PART:-all}" != user ] || continue
+      if [ "$(id -u)" != 0 ]; then
+        SKIPPED=$((SKIPPED + 1))
+        echo "SKIP $name: needs root (it mounts a file system or adds a user)"
+        continue
+      fi
+    else
+      [ "${ZOREP_E2E_PART:-all}" != root ] || continue
+    fi
+    if [ $set_up = 0 ]; then
+      suite_setup "$@"
+      set_up=1
+    fi
+    run_scenario "$name" "${SCENARIO_FUNCTIONS[$i]}"
+  done
+  finish
+}
+
+# Prints the closing count; exits 1 when any scenario failed (or none was
+# selected at all), 77 when none failed and any was skipped, 0 otherwise.
 finish() {
-  echo "$PASSED passed, $FAILED failed"
-  [ "$FAILED" = 0 ]
+  echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
+  [ "$FAILED" = 0 ] || exit 1
+  [ $((PASSED + SKIPPED)) != 0 ] || { echo "no scenario was selected" >&2; exit 1; }
+  [ "$SKIPPED" = 0 ] || exit 77
+  exit 0
 }
 
 # ---- bytes -------------------------------------------------------------------

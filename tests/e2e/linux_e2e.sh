@@ -2,17 +2,21 @@
 # End-to-end runs of the Linux zorep: answers on standard input, results
 # checked in the files it leaves (the checks are in lib.sh).
 # Usage: linux_e2e.sh ZOREP SAMPLE_SAVE WORK_DIR VERSION
+#        linux_e2e.sh --list        (the scenario names; see lib.sh)
 # With ZOREP_RUNNER set (say "valgrind --error-exitcode=99"), every run of
 # zorep goes through it.
 set -u
 source "$(dirname "$(realpath "$0")")/lib.sh"
-zorep=$(realpath "$1")
-sample=$(realpath "$2")
-work=$3
-version=$4
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
+
+suite_setup() {
+  zorep=$(realpath "$1")
+  sample=$(realpath "$2")
+  work=$3
+  version=$4
+  rm -rf "$work"
+  mkdir -p "$work"
+  work=$(realpath "$work")
+}
 
 # Runs zorep in folder $1 with the answers $2 and the arguments that follow;
 # leaves its exit status in $status, its standard output in $1/stdout.txt
@@ -208,17 +212,17 @@ scenario_dropped() {
   check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
 }
 
-run_scenario complete scenario_complete
-run_scenario remembered scenario_remembered
-run_scenario replace-no scenario_replace_no
-run_scenario replace-yes scenario_replace_yes
-run_scenario not-a-save scenario_not_a_save
-run_scenario cancel scenario_cancel
-run_scenario extension scenario_extension
-run_scenario huge scenario_huge
-run_scenario default-save scenario_default_save
-run_scenario proton scenario_proton
-run_scenario arguments scenario_arguments
-run_scenario japanese scenario_japanese
-run_scenario dropped scenario_dropped
-finish
+add_scenario complete scenario_complete
+add_scenario remembered scenario_remembered
+add_scenario replace-no scenario_replace_no
+add_scenario replace-yes scenario_replace_yes
+add_scenario not-a-save scenario_not_a_save
+add_scenario cancel scenario_cancel
+add_scenario extension scenario_extension
+add_scenario huge scenario_huge
+add_scenario default-save scenario_default_save
+add_scenario proton scenario_proton
+add_scenario arguments scenario_arguments
+add_scenario japanese scenario_japanese
+add_scenario dropped scenario_dropped
+run_suite "$@"

@@ -5,16 +5,23 @@
 # another program's lock.  Each row says what the user sees and proves
 # with cmp that the old report and the old zorep.ini kept their bytes and
 # that no temporary file was left.  Rows that mount a small tmpfs or add a
-# user need root; elsewhere they print SKIP.
+# user need root (declared --root: ZOREP_E2E_PART=root runs them alone, and
+# =user the others; see lib.sh); elsewhere they print SKIP, as they do when
+# the system refuses the mount or lacks the tools to add a user.
 # Usage: linux_faults.sh ZOREP SAMPLE_SAVE WORK_DIR
+#        linux_faults.sh --list        (the row names)
 set -u
 source "$(dirname "$(realpath "$0")")/lib.sh"
-zorep=$(realpath "$1")
-sample=$(realpath "$2")
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
+
+suite_setup() {
+  zorep=$(realpath "$1")
+  sample=$(realpath "$2")
+  work=$3
+  rm -rf "$work"
+  mkdir -p "$work"
+  work=$(realpath "$work")
+  trap cleanup EXIT
+}
 
 BOUND=20  # seconds within which every run must end, whatever it meets
 MOUNTS=()
@@ -27,11 +34,6 @@ cleanup() {
   for mount in "${MOUNTS[@]}"; do umount "$mount" 2>/dev/null; done
   for user in "${USERS[@]}"; do userdel "$user" 2>/dev/null; done
 }
-trap cleanup EXIT
-
-is_root() { [ "$(id -u)" = 0 ]; }
-
-skip() { echo "SKIP $1: $2"; }
 
 # Runs zorep in folder $1 with the answers $2 (printf %b), in Japanese, with
 # the Wine prefix $prefix (none when unset) and, when $3 is given, a file size limit of $3 KiB; leaves
@@ -75,10 +77,11 @@ check_untouched() {
   check_files "$dir" game.dat report.txt zorep.ini || return
 }
 
-# A tmpfs of SIZE mounted at folder $1 (root only).
+# A tmpfs of SIZE mounted at folder $1 (root only); the row is skipped when
+# the system refuses the mount.
 mount_small() {
   mkdir -p "$1"
-  mount -t tmpfs -o "size=$2" tmpfs "$1" || fail "could not mount a tmpfs at $1" || return
+  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || skip "this system refuses to mount a tmpfs" || return
   MOUNTS+=("$1")
 }
 
@@ -101,7 +104,6 @@ row_size_limit() {
 
 # The report replaced on a disk that is full before it is whole.
 row_full_disk_replace() {
-  is_root || { skip full-disk-replace "needs root to mount a tmpfs"; return 0; }
   row_folder full-disk-replace
   local disk=$work/full-disk-replace-disk
   mount_small "$disk" 8k || return
@@ -117,7 +119,6 @@ row_full_disk_replace() {
 
 # A first report on a full disk: no report, no temporary file.
 row_full_disk_first() {
-  is_root || { skip full-disk-first "needs root to mount a tmpfs"; return 0; }
   row_folder full-disk-first
   local disk=$work/full-disk-first-disk
   mount_small "$disk" 4k || return
@@ -130,7 +131,6 @@ row_full_disk_first() {
 # zorep.ini in a working folder whose disk is full: the report is written
 # elsewhere, and the previous zorep.ini, or its absence, stays.
 row_settings_full_disk() {
-  is_root || { skip settings-full-disk "needs root to mount a tmpfs"; return 0; }
   local disk=$work/settings-disk out=$work/settings-out
   mkdir -p "$out"
   mount_small "$disk" 64k || return
@@ -154,15 +154,18 @@ row_settings_full_disk() {
 # root's run replaces the link with a file of its own and never writes
 # through it.
 row_planted_link() {
-  is_root || { skip planted-link "needs root to add a user"; return 0; }
   local shared=$work/shared user=zorep-e2e-$$ victim=$work/victim
+  command -v useradd >/dev/null && command -v userdel >/dev/null && command -v runuser >/dev/null ||
+    skip "useradd, userdel or runuser is missing" || return
   mkdir -p "$shared"
   chmod 1777 "$shared"
   chmod 755 "$work"
   printf 'a file of the system\n' >"$victim"
   cp "$victim" "$work/victim-old"
-  useradd --no-create-home --shell /usr/sbin/nologin "$user" || fail "could not add a user" || return
+  # Removed when the suite ends, even when useradd fails halfway (it can
+  # write /etc/passwd and still fail, as in a user namespace).
   USERS+=("$user")
+  useradd --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || skip "this system refuses to add a user" || return
   runuser -u "$user" -- ln -s "$victim" "$shared/zorep.ini" || fail "the user could not plant the link" || return
   cp "$sample" "$shared/game.dat"
   run "$shared" 'game.dat\nreport\n' || return
@@ -239,12 +242,12 @@ signal.pause()
   done
 }
 
-run_scenario size-limit row_size_limit
-run_scenario full-disk-replace row_full_disk_replace
-run_scenario full-disk-first row_full_disk_first
-run_scenario settings-full-disk row_settings_full_disk
-run_scenario planted-link row_planted_link
-run_scenario fifos-and-devices row_fifos_and_devices
-run_scenario odd-system-reg row_odd_system_reg
-run_scenario locked-report row_locked_report
-finish
+add_scenario size-limit row_size_limit
+add_scenario --root full-disk-replace row_full_disk_replace
+add_scenario --root full-disk-first row_full_disk_first
+add_scenario --root settings-full-disk row_settings_full_disk
+add_scenario --root planted-link row_planted_link
+add_scenario fifos-and-devices row_fifos_and_devices
+add_scenario odd-system-reg row_odd_system_reg
+add_scenario locked-report row_locked_report
+run_suite "$@"

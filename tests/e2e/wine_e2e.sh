@@ -4,23 +4,35 @@
 # leaves.  The harness is in wine_lib.sh, the checks in lib.sh.
 #
 # Usage: tests/e2e/wine_e2e.sh ZOREP_EXE SAMPLE_SAVE WORK_DIR
+#        tests/e2e/wine_e2e.sh --list        (the scenario names)
 #
-# WORK_DIR belongs to this script (see wine_lib.sh).  Prints "PASS name" or
-# "FAIL name: reason" per scenario, then "N passed, M failed"; the exit
-# status is non-zero when anything failed.
+# WORK_DIR belongs to this script (see wine_lib.sh).  Prints "PASS name",
+# "FAIL name: reason" or "SKIP name: reason" per scenario, then "N passed, M
+# failed, K skipped"; the exit status is 1 when anything failed, 77 when
+# anything was skipped (see lib.sh, also for ZOREP_E2E_PART and
+# ZOREP_E2E_ONLY).
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/wine_lib.sh"
 
-wine_setup "$@"
+suite_setup() {
+  wine_setup "$@"
 
-# The Linux build's report of the sample (a test of the native build checks
-# it): zorep.exe must write the same bytes.
-REFERENCE=$(dirname "$SAMPLE")/sample-report.txt
-[ -f "$REFERENCE" ] || { echo "no reference report at $REFERENCE" >&2; exit 2; }
-# The small programs that some scenarios run beside zorep.exe.
-HELPERS=${ZOREP_E2E_HELPERS:-}
+  # The Linux build's report of the sample (a test of the native build
+  # checks it): zorep.exe must write the same bytes.
+  REFERENCE=$(dirname "$SAMPLE")/sample-report.txt
+  [ -f "$REFERENCE" ] || { echo "no reference report at $REFERENCE" >&2; exit 2; }
+  # The small programs that some scenarios run beside zorep.exe.
+  HELPERS=${ZOREP_E2E_HELPERS:-}
+  # The folders of the scenarios with names outside any one code page.
+  UNICODE_SAVE_DIR=$SCENARIOS/café/セーブ/😀
+  UNICODE_OUT=$SCENARIOS/unicode-out
+  # The small disk of the full-disk scenario; whatever ends the suite, it
+  # goes with it (once Wine is gone).
+  SMALL_DISK=$WORK/small-disk
+  trap 'cleanup; ! mountpoint -q "$SMALL_DISK" || umount "$SMALL_DISK"' EXIT
+}
 
 # 1: a whole run: the sample save in, a report name without its extension out.
 scenario_complete() {
@@ -148,8 +160,6 @@ save_as() {
 # folders named with an accent, katakana and an emoji; the report named
 # résumé.txt in a folder that holds resume.txt, which a best-fit name would
 # overwrite.  zorep.ini then holds the byte-order mark and UTF-8.
-UNICODE_SAVE_DIR=$SCENARIOS/café/セーブ/😀
-UNICODE_OUT=$SCENARIOS/unicode-out
 scenario_unicode_names() {
   local log=$LOGS/unicode-names.log save_win report_win
   mkdir -p "$UNICODE_SAVE_DIR" "$UNICODE_OUT"
@@ -357,10 +367,8 @@ scenario_fifos() {
 # A report replaced on a full disk: a small tmpfs, reached as drive T: of
 # the prefix, holds an older report and a filler that takes every byte
 # left.  Writing the new report fails; the message names the full disk, the
-# older report stays byte for byte and no temporary file is left.
-SMALL_DISK=$WORK/small-disk
-# Whatever ends the suite, the small disk goes with it (once Wine is gone).
-trap 'cleanup; ! mountpoint -q "$SMALL_DISK" || umount "$SMALL_DISK"' EXIT
+# older report stays byte for byte and no temporary file is left.  Needs
+# root; skipped where the system refuses to mount a tmpfs.
 mount_small_disk() {
   mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=16k,mode=0777 tmpfs "$SMALL_DISK" 2>/dev/null
 }
@@ -371,6 +379,7 @@ unmount_small_disk() {
 }
 
 scenario_full_disk() {
+  mount_small_disk || skip "this system refuses to mount a tmpfs" || return
   full_disk_steps
   local ok=$?
   unmount_small_disk
@@ -394,32 +403,16 @@ full_disk_steps() {
   check_files "$dir" sample.dat || return
 }
 
-# ZOREP_E2E_ONLY="name ..." runs only the scenarios named (while working
-# on them; a scenario that needs another's results then fails).
-scenario() {
-  if [ -n "${ZOREP_E2E_ONLY:-}" ] && [[ " $ZOREP_E2E_ONLY " != *" $1 "* ]]; then
-    return 0
-  fi
-  run_scenario "$@"
-}
-
-scenario complete scenario_complete
-scenario not-a-save scenario_not_a_save
-scenario cancel scenario_cancel
-scenario remembered scenario_remembered
-scenario unicode-names scenario_unicode_names
-scenario unicode-remembered scenario_unicode_remembered
-scenario code-page-names scenario_code_page_names
-scenario planted-library scenario_planted_library
-scenario held-report scenario_held_report
-scenario links scenario_links
-scenario fifos scenario_fifos
-if [ "$(id -u)" != 0 ]; then
-  echo "SKIP full-disk: mounting a small tmpfs needs root"
-elif ! mount_small_disk; then
-  echo "SKIP full-disk: this system refuses to mount a tmpfs"
-else
-  scenario full-disk scenario_full_disk
-  mountpoint -q "$SMALL_DISK" && unmount_small_disk
-fi
-finish
+add_scenario complete scenario_complete
+add_scenario not-a-save scenario_not_a_save
+add_scenario cancel scenario_cancel
+add_scenario remembered scenario_remembered
+add_scenario unicode-names scenario_unicode_names
+add_scenario unicode-remembered scenario_unicode_remembered
+add_scenario code-page-names scenario_code_page_names
+add_scenario planted-library scenario_planted_library
+add_scenario held-report scenario_held_report
+add_scenario links scenario_links
+add_scenario fifos scenario_fifos
+add_scenario --root full-disk scenario_full_disk
+run_suite "$@"
