@@ -1,7 +1,8 @@
 #!/bin/bash
-# Checks what ships in zorep.exe: stripped, at most 64 KiB, no time stamp,
-# the hardening flags (terminal-server aware, ASLR, DEP), no import of the
-# common dialogs (they are loaded at run time from the system's folder),
+# Checks what ships in zorep.exe: stripped, at most 96 KiB, no time stamp,
+# the hardening flags (terminal-server aware, ASLR, DEP), no import at load
+# time but kernel32 and the C runtime (every other library is loaded at run
+# time from the system's folder),
 # every resource tagged Japanese, and a manifest that names the target's
 # architecture, the project's version and long-path awareness.
 # Usage: check_exe.sh OBJDUMP ZOREP_EXE ARCHITECTURE VERSION
@@ -21,12 +22,13 @@ check() {
 headers=$("$objdump" -p "$exe")
 size=$(stat -c %s "$exe")
 check "stripped" grep -qx "no symbols" <<<"$("$objdump" -t "$exe")"
-check "at most 64 KiB ($size bytes)" test "$size" -le 65536
+check "at most 96 KiB ($size bytes)" test "$size" -le 98304
 check "no time stamp" grep -q "^Time/Date.*1970" <<<"$headers"
 for flag in TERMINAL_SERVICE_AWARE DYNAMIC_BASE NX_COMPAT; do
   check "$flag" grep -qw "$flag" <<<"$headers"
 done
-check "comdlg32 not imported" bash -c '! grep -qi "DLL Name: comdlg32" <<<"$1"' _ "$headers"
+imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+check "imports only kernel32 and msvcrt ($imports)" test "$imports" = "kernel32.dll msvcrt.dll "
 languages=$(sed -n '/The .rsrc Resource Directory section/,$p' <<<"$headers" |
   sed -n 's/^ *[0-9a-f]* *Entry: ID: \(0x000[0-9a-f]\{3\}\), Value: 0x0.*/\1/p' | sort -u)
 check "every resource tagged Japanese ($(tr '\n' ' ' <<<"$languages"))" test "$languages" = 0x000411

@@ -165,9 +165,6 @@ const char* UserLanguageName();
 // system loads on demand are then taken from its own folder only, never from
 // the program's folder or the working folder.
 void PrepareProcess();
-// True once PrepareProcess has limited that search (Windows 8 and later,
-// or Windows 7 with its update KB2533623); always false elsewhere.
-bool LibrarySearchLimited();
 
 // Ends the process with `status`.
 [[noreturn]] void EndProcess(int status);

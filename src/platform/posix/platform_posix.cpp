@@ -502,10 +502,6 @@ const char* UserLanguageName() {
 
 void PrepareProcess() {}
 
-bool LibrarySearchLimited() {
-  return false;
-}
-
 void EndProcess(int status) {
   std::fflush(nullptr);
   std::exit(status);

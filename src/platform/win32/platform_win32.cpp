@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/utf16.h"
 
 namespace zorep::platform {
@@ -241,9 +242,12 @@ File OpenStandardStream(StandardStream which) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
     // A program of the graphical subsystem starts without a console: it
     // borrows that of the program that started it, if any.
-    static bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
-    handle = attached ? GetStdHandle(id) : nullptr;
-    if (attached && (handle == nullptr || handle == INVALID_HANDLE_VALUE)) {
+    static int attached = -1;  // not tried yet
+    if (attached < 0) {
+      attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0 ? 1 : 0;
+    }
+    handle = attached == 1 ? GetStdHandle(id) : nullptr;
+    if (attached == 1 && (handle == nullptr || handle == INVALID_HANDLE_VALUE)) {
       handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
@@ -333,8 +337,11 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   const char* const destination = replacement.destination;
   const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
   for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    char name[32];
-    wsprintfA(name, ".zorep-%08lx.tmp", GetCurrentProcessId() * 16 + attempt);
+    char name[] = ".zorep-00000000.tmp";
+    for (DWORD number = GetCurrentProcessId() * 16 + attempt, digit = 14; digit > 6; --digit) {
+      name[digit] = "0123456789abcdef"[number & 0xF];
+      number >>= 4;
+    }
     const std::size_t nameLength = std::strlen(name);
     if (prefix + nameLength + 1 > kPathCapacity) {
       Failed(FileError::kNameTooLong);
@@ -524,15 +531,22 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
     return false;
   }
   buffer[0] = '\0';
+  using OpenKey = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+  using QueryValue = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  using CloseKey = LONG(WINAPI*)(HKEY);
+  const auto openKey = SystemFunction<OpenKey>(L"advapi32.dll", "RegOpenKeyExW");
+  const auto queryValue = SystemFunction<QueryValue>(L"advapi32.dll", "RegQueryValueExW");
+  const auto closeKey = SystemFunction<CloseKey>(L"advapi32.dll", "RegCloseKey");
   wchar_t wideKey[256];
   wchar_t wideName[256];
-  if (!Utf8ToWide(subkey, wideKey, 256) || !Utf8ToWide(name, wideName, 256)) {
+  if (openKey == nullptr || queryValue == nullptr || closeKey == nullptr ||
+      !Utf8ToWide(subkey, wideKey, 256) || !Utf8ToWide(name, wideName, 256)) {
     return false;
   }
   // Reading a value needs no more than the right to query it; the game's
   // installer is a 32-bit program, so its key lies in the 32-bit view.
   HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+  if (openKey(HKEY_LOCAL_MACHINE, wideKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
       ERROR_SUCCESS) {
     return false;
   }
@@ -540,8 +554,8 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
   DWORD type = REG_NONE;
   DWORD size = sizeof value;
   const LONG result =
-      RegQueryValueExW(key, wideName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+      queryValue(key, wideName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  closeKey(key);
   if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof value) {
     return false;
   }
@@ -553,7 +567,53 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
     }
     value[units] = L'\0';
   }
+  if (type == REG_EXPAND_SZ) {
+    // "%ProgramFiles(x86)%\Kelvane" names the folder through the environment.
+    static wchar_t expanded[kPathCapacity];
+    const DWORD length = ExpandEnvironmentStringsW(value, expanded, kPathCapacity);
+    return length != 0 && length <= kPathCapacity && WideToUtf8(expanded, buffer, capacity);
+  }
   return WideToUtf8(value, buffer, capacity);
+}
+
+Procedure SystemProcedure(const wchar_t* library, const char* name) {
+  // The few libraries zorep uses, each loaded once.
+  struct Loaded {
+    wchar_t name[16];
+    HMODULE module;
+  };
+  static Loaded loaded[8];
+  static std::size_t count = 0;
+  HMODULE module = nullptr;
+  for (std::size_t i = 0; i < count && module == nullptr; ++i) {
+    if (std::wcscmp(loaded[i].name, library) == 0) {
+      module = loaded[i].module;
+    }
+  }
+  if (module == nullptr) {
+    const std::size_t nameLength = std::wcslen(library);
+    wchar_t path[MAX_PATH + 16];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || nameLength >= std::size(loaded[0].name) ||
+        count == std::size(loaded)) {
+      return nullptr;
+    }
+    path[length] = L'\\';
+    std::wmemcpy(path + length + 1, library, nameLength + 1);
+    // By its full name; without the limit (systems that lack it), the
+    // libraries it needs are at least looked for in the system's folder
+    // before the program's (the altered search order).
+    module = LoadLibraryExW(
+        path, nullptr,
+        librariesLimited ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+      return nullptr;
+    }
+    std::wmemcpy(loaded[count].name, library, nameLength + 1);
+    loaded[count].module = module;
+    ++count;
+  }
+  return reinterpret_cast<Procedure>(GetProcAddress(module, name));
 }
 
 const char* UserLanguageName() {
@@ -568,10 +628,6 @@ void PrepareProcess() {
       KernelFunction<SetDefaultDllDirectoriesCall>("SetDefaultDllDirectories");
   librariesLimited = setDefaultDllDirectories != nullptr &&
                      setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != 0;
-}
-
-bool LibrarySearchLimited() {
-  return librariesLimited;
 }
 
 void EndProcess(int status) {

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/utf16.h"
 #include "ui/win32/dialog_record.h"
 #include "ui/win32/dialog_words.h"
@@ -28,31 +29,20 @@ void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
 }
 
 using DialogCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+using MessageBoxCall = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 
-// The common dialogs are loaded when first shown, from the system's folder
-// and after the process limited where libraries are looked for: loaded with
-// the program, they would bring in libraries of their own (the theme library
-// among them) before anything could limit where those are looked for, and
-// the program's folder would be searched first.
+// The common dialogs and the message box come from libraries that are loaded
+// when first shown, from the system's folder only (see system_library.h):
+// loaded with the program, they would bring in libraries of their own (the
+// theme library among them) before anything could limit where those are
+// looked for.
 DialogCall CommonDialog(const char* name) {
-  static HMODULE library = nullptr;
-  if (library == nullptr) {
-    wchar_t path[MAX_PATH + 16];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-      return nullptr;
-    }
-    std::wcscpy(path + length, L"\\comdlg32.dll");
-    // Without the limit, its libraries are at least looked for in the
-    // system's folder before the program's (the altered search order).
-    library = LoadLibraryExW(path, nullptr,
-                             platform::LibrarySearchLimited() ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (library == nullptr) {
-      return nullptr;
-    }
-  }
-  // Through the generic function type, which converts to any other.
-  return reinterpret_cast<DialogCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+  return platform::SystemFunction<DialogCall>(L"comdlg32.dll", name);
+}
+
+int MessageBoxOfSystem(const wchar_t* text, const wchar_t* caption, UINT style) {
+  const auto show = platform::SystemFunction<MessageBoxCall>(L"user32.dll", "MessageBoxW");
+  return show == nullptr ? 0 : show(nullptr, text, caption, style);
 }
 
 int Show(const MessageBoxText& box) {
@@ -60,7 +50,7 @@ int Show(const MessageBoxText& box) {
   wchar_t wideCaption[128];
   TextToWide(box.text, wideText, 512);
   TextToWide(box.caption, wideCaption, 128);
-  return MessageBoxW(nullptr, wideText, wideCaption, box.style);
+  return MessageBoxOfSystem(wideText, wideCaption, box.style);
 }
 
 class Dialogs final : public UserInterface {
@@ -147,8 +137,8 @@ void ShowInBox(const char* utf8, bool error) {
   if (!Utf8ToWide(utf8, wide, std::size(wide))) {
     wide[0] = L'\0';
   }
-  MessageBoxW(nullptr, wide, L"zorep",
-              MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+  MessageBoxOfSystem(wide, L"zorep",
+                     MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 UserInterface& CommonDialogs() {
