@@ -51,6 +51,14 @@ void ExpectDialog(const test::SeenDialog& seen, const DialogSetup& setup) {
   EXPECT_EQ(test::Cp932ToUtf8(seen.title), setup.title);
 }
 
+// The message boxes' styles: the icon that fits, and in front of every
+// window, as a box without an owner window must be.
+constexpr unsigned kInFront = 0x10000 | 0x40000;   // MB_SETFOREGROUND | MB_TOPMOST
+constexpr unsigned kWarningBox = 0x30 | kInFront;  // MB_ICONWARNING
+constexpr unsigned kErrorBox = 0x10 | kInFront;    // MB_ICONERROR
+constexpr unsigned kQuestionBox =
+    0x4 | 0x20 | 0x100 | kInFront;  // MB_YESNO, MB_ICONQUESTION, No by default
+
 void ExpectMessage(const test::SeenMessage& seen, const std::string& text,
                    const std::string& caption, unsigned style) {
   EXPECT_EQ(test::Cp932ToUtf8(seen.text), text);
@@ -114,7 +122,7 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
   ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0], readable::kNotSaveFile, readable::kOpenTitle, 0x30);
+  ExpectMessage(user.messages[0], readable::kNotSaveFile, readable::kOpenTitle, kWarningBox);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -129,7 +137,7 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   ASSERT_EQ(user.messages.size(), 1u);
   ExpectMessage(user.messages[0],
                 std::string(readable::kCannotOpenSave) + "\n" + readable::kInUseCause,
-                readable::kOpenTitle, 0x30);
+                readable::kOpenTitle, kErrorBox);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -142,7 +150,7 @@ TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
   ASSERT_EQ(user.messages.size(), 1u);
   ExpectMessage(user.messages[0],
                 std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause,
-                readable::kOpenTitle, 0x30);
+                readable::kOpenTitle, kErrorBox);
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -204,7 +212,7 @@ TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   ScriptedUser no({save_, folder_.Child("report")}, test::Reply::kNo);
   EXPECT_EQ(Run(no), kSaveRead);
   ASSERT_EQ(no.messages.size(), 1u);
-  ExpectMessage(no.messages[0], readable::kReplaceExtended, readable::kSaveTitle, 0x34);
+  ExpectMessage(no.messages[0], readable::kReplaceExtended, readable::kSaveTitle, kQuestionBox);
   EXPECT_EQ(test::ReadBytes(report_), "older report");
   EXPECT_FALSE(test::Exists(settings_));
 
@@ -241,7 +249,7 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
     EXPECT_EQ(Run(user), kSaveRead);
     ASSERT_EQ(user.messages.size(), 1u);
     ExpectMessage(user.messages[0], std::string(readable::kCannotCreate) + "\n" + c.cause,
-                  readable::kSaveTitle, 0x30);
+                  readable::kSaveTitle, kErrorBox);
     EXPECT_EQ(NewFiles(), std::vector<std::string>{"a-folder.txt"});
     EXPECT_TRUE(user.written.empty());
   }
@@ -341,12 +349,13 @@ TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
   struct Case {
     std::string dropped;
     std::string message;
+    unsigned style;
   } const cases[] = {
-      {notSave_, readable::kNotSaveFile},
+      {notSave_, readable::kNotSaveFile, kWarningBox},
       {folder_.Child("none.dat"),
-       std::string(readable::kCannotOpenSave) + "\n" + readable::kMissingCause},
+       std::string(readable::kCannotOpenSave) + "\n" + readable::kMissingCause, kErrorBox},
       {std::string(kPathCapacity, 'd'),
-       std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause},
+       std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause, kErrorBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped.substr(0, 64));
@@ -356,7 +365,7 @@ TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
     EXPECT_EQ(progress, kNothingRead);
     EXPECT_TRUE(user.dialogs.empty()) << "no save dialog after the message";
     ASSERT_EQ(user.messages.size(), 1u);
-    ExpectMessage(user.messages[0], c.message, readable::kOpenTitle, 0x30);
+    ExpectMessage(user.messages[0], c.message, readable::kOpenTitle, c.style);
     EXPECT_TRUE(NewFiles().empty());
   }
 }

@@ -9,16 +9,11 @@
 #include "support/test_support.h"
 #include "ui/terminal/terminal_ui.h"
 #include "ui/terminal/terminal_words.h"
-#include "ui/win32/dialog_words.h"
 
 namespace zorep::terminal {
 namespace {
 
 using platform::FileError;
-using ui::CauseOf;
-using ui::DialogOf;
-using ui::TextOf;
-using ui::TitleOf;
 
 // One terminal fed with `input`; what it shows is collected.
 class Terminal {
@@ -71,58 +66,6 @@ class TerminalTest : public ::testing::Test {
   test::TempFolder folder_;
   const std::string dir_ = folder_.path().string();
 };
-
-// Each front end says the run's words its own way; in Japanese the terminal
-// says exactly what the Windows program's dialogs and message boxes say, and
-// in English it says it in ASCII.
-TEST(TerminalWords, InJapaneseTheWindowsTextsAndInEnglishAscii) {
-  const auto expectSame = [](const char* said, const char* english, const std::string& cp932) {
-    SCOPED_TRACE(said);
-    EXPECT_EQ(said, test::Cp932ToUtf8(cp932));
-    EXPECT_EQ(std::string(english).find_first_not_of(
-                  "\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                  "abcdefghijklmnopqrstuvwxyz{|}~"),
-              std::string::npos)
-        << english;
-  };
-  for (const FileDialog dialog : {FileDialog::kOpenSave, FileDialog::kSaveReport}) {
-    char name[1] = {};
-    expectSame(TitleOf(dialog, Language::kJapanese), TitleOf(dialog, Language::kEnglish),
-               win32::DialogRecordFor({dialog, name, 1, ""}).title);
-  }
-  for (int i = 0; i < static_cast<int>(Message::kCount); ++i) {
-    const auto message = static_cast<Message>(i);
-    win32::MessageBoxText box;
-    win32::ComposeMessage(message, FileError::kNone, box);
-    expectSame(TextOf(message, Language::kJapanese), TextOf(message, Language::kEnglish), box.text);
-    EXPECT_EQ(TitleOf(DialogOf(message), Language::kJapanese), test::Cp932ToUtf8(box.caption));
-  }
-  for (int i = 0; i < static_cast<int>(Question::kCount); ++i) {
-    const auto question = static_cast<Question>(i);
-    win32::MessageBoxText box;
-    win32::ComposeQuestion(question, box);
-    expectSame(TextOf(question, Language::kJapanese), TextOf(question, Language::kEnglish),
-               box.text);
-    EXPECT_EQ(TitleOf(DialogOf(question), Language::kJapanese), test::Cp932ToUtf8(box.caption));
-  }
-  for (int i = 0; i < static_cast<int>(FileError::kCount); ++i) {
-    const auto cause = static_cast<FileError>(i);
-    win32::MessageBoxText withCause;
-    win32::MessageBoxText without;
-    win32::ComposeMessage(Message::kCannotCreate, cause, withCause);
-    win32::ComposeMessage(Message::kCannotCreate, FileError::kNone, without);
-    const std::string windows(withCause.text);
-    const char* const japanese = CauseOf(cause, Language::kJapanese);
-    SCOPED_TRACE(i);
-    ASSERT_EQ(japanese == nullptr, CauseOf(cause, Language::kEnglish) == nullptr);
-    if (japanese == nullptr) {
-      EXPECT_EQ(windows, without.text) << "no cause line on either front end";
-    } else {
-      expectSame(japanese, CauseOf(cause, Language::kEnglish),
-                 windows.substr(std::string(without.text).size() + 1));
-    }
-  }
-}
 
 TEST_F(TerminalTest, TitlesProposalsAndFoldersInTheUsersLanguage) {
   struct Case {

@@ -9,11 +9,18 @@
 #include "support/expected_texts.h"
 #include "support/test_support.h"
 #include "ui/win32/dialog_words.h"
+#include "ui/words.h"
 
 namespace zorep {
 namespace {
 
+using platform::FileError;
 using test::Cp932ToUtf8;
+using ui::CauseOf;
+using ui::DialogOf;
+using ui::Language;
+using ui::TextOf;
+using ui::TitleOf;
 namespace readable = test::readable;
 
 // Each part followed by its NUL; the literal's own NUL closes the list.
@@ -48,6 +55,7 @@ TEST(Cp932Texts, EachTextSaysWhatItStandsFor) {
       {CONSTANT(win32::kWriteFailedText), readable::kWriteFailed},
       {CONSTANT(win32::kCannotOpenSaveText), readable::kCannotOpenSave},
       {CONSTANT(win32::kOutputFailedText), readable::kOutputFailed},
+      {CONSTANT(win32::kDialogFailedText), readable::kDialogFailed},
       {CONSTANT(win32::kMissingCause), readable::kMissingCause},
       {CONSTANT(win32::kNoAccessCause), readable::kNoAccessCause},
       {CONSTANT(win32::kInUseCause), readable::kInUseCause},
@@ -96,6 +104,91 @@ TEST(StageTitles, ShapeAndText) {
     }
     EXPECT_EQ(Cp932ToUtf8(std::string(title, length)), readable::kStageTitles[n]);
   }
+}
+
+// Each front end says the run's words its own way; in Japanese the terminal
+// says exactly what the Windows program's dialogs and message boxes say, and
+// in English it says it in ASCII.
+TEST(Words, InJapaneseTheWindowsTextsAndInEnglishAscii) {
+  const auto expectSame = [](const char* said, const char* english, const std::string& cp932) {
+    SCOPED_TRACE(said);
+    EXPECT_EQ(said, test::Cp932ToUtf8(cp932));
+    EXPECT_EQ(std::string(english).find_first_not_of(
+                  "\n !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                  "abcdefghijklmnopqrstuvwxyz{|}~"),
+              std::string::npos)
+        << english;
+  };
+  for (const FileDialog dialog : {FileDialog::kOpenSave, FileDialog::kSaveReport}) {
+    char name[1] = {};
+    expectSame(TitleOf(dialog, Language::kJapanese), TitleOf(dialog, Language::kEnglish),
+               win32::DialogRecordFor({dialog, name, 1, ""}, Language::kJapanese).title);
+  }
+  for (int i = 0; i < static_cast<int>(Message::kCount); ++i) {
+    const auto message = static_cast<Message>(i);
+    win32::MessageBoxText box;
+    win32::ComposeMessage(message, FileError::kNone, Language::kJapanese, box);
+    expectSame(TextOf(message, Language::kJapanese), TextOf(message, Language::kEnglish), box.text);
+    EXPECT_EQ(TitleOf(DialogOf(message), Language::kJapanese), test::Cp932ToUtf8(box.caption));
+  }
+  for (int i = 0; i < static_cast<int>(Question::kCount); ++i) {
+    const auto question = static_cast<Question>(i);
+    win32::MessageBoxText box;
+    win32::ComposeQuestion(question, Language::kJapanese, box);
+    // The dialogs ask with the full-width question mark of Japanese text;
+    // the terminal keeps the one its users have always seen.
+    std::string windows = box.text;
+    const std::string fullWidth = "\x81\x48";  // "？"
+    ASSERT_EQ(windows.substr(windows.size() - 2), fullWidth);
+    windows.replace(windows.size() - 2, 2, "?");
+    expectSame(TextOf(question, Language::kJapanese), TextOf(question, Language::kEnglish),
+               windows);
+    EXPECT_EQ(TitleOf(DialogOf(question), Language::kJapanese), test::Cp932ToUtf8(box.caption));
+  }
+  for (int i = 0; i < static_cast<int>(FileError::kCount); ++i) {
+    const auto cause = static_cast<FileError>(i);
+    win32::MessageBoxText withCause;
+    win32::MessageBoxText without;
+    win32::ComposeMessage(Message::kCannotCreate, cause, Language::kJapanese, withCause);
+    win32::ComposeMessage(Message::kCannotCreate, FileError::kNone, Language::kJapanese, without);
+    const std::string windows(withCause.text);
+    const char* const japanese = CauseOf(cause, Language::kJapanese);
+    SCOPED_TRACE(i);
+    ASSERT_EQ(japanese == nullptr, CauseOf(cause, Language::kEnglish) == nullptr);
+    if (japanese == nullptr) {
+      EXPECT_EQ(windows, without.text) << "no cause line on either front end";
+    } else {
+      expectSame(japanese, CauseOf(cause, Language::kEnglish),
+                 windows.substr(std::string(without.text).size() + 1));
+    }
+  }
+}
+
+// In English the Windows program says what the terminal says in English,
+// in UTF-8, with the English filters.
+TEST(Words, InEnglishTheWindowsProgramSaysTheTerminalsWords) {
+  char name[1] = {};
+  const win32::DialogRecord open =
+      win32::DialogRecordFor({FileDialog::kOpenSave, name, 1, ""}, Language::kEnglish);
+  EXPECT_STREQ(open.title, "Zanteros data export - choose the save file");
+  EXPECT_EQ(std::string(open.filter, sizeof win32::kOpenFilterEnglish - 1),
+            std::string("Zanteros save data (*.dat)\0*.dat\0", 33));
+  EXPECT_EQ(open.codePage, win32::kCodePageUtf8);
+  const win32::DialogRecord save =
+      win32::DialogRecordFor({FileDialog::kSaveReport, name, 1, ""}, Language::kEnglish);
+  EXPECT_STREQ(save.title, "Zanteros data export - choose the report file");
+  EXPECT_EQ(save.flags, 6u);
+
+  win32::MessageBoxText box;
+  win32::ComposeMessage(Message::kCannotCreate, FileError::kNoAccess, Language::kEnglish, box);
+  EXPECT_STREQ(box.text, "The report file could not be created.\nAccess was denied.");
+  EXPECT_STREQ(box.caption, "Zanteros data export - choose the report file");
+  EXPECT_EQ(box.codePage, win32::kCodePageUtf8);
+  win32::ComposeMessage(Message::kNotSaveFile, FileError::kNone, Language::kEnglish, box);
+  EXPECT_STREQ(box.text, "This is not a Zanteros save file.");
+  EXPECT_STREQ(box.caption, "Zanteros data export - choose the save file");
+  win32::ComposeQuestion(Question::kReplaceExtended, Language::kEnglish, box);
+  EXPECT_STREQ(box.text, "The name with .txt added at its end already exists.\nReplace it?");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace {
 
 TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   char name[kPathCapacity] = "C:\\saves\\Save00.dat";
-  const win32::DialogRecord record = {"Filter\0*.f\0", 1,       name,  kPathCapacity,
-                                      "C:\\start",     "Title", 0x1004};
+  const win32::DialogRecord record = {"Filter\0*.f\0", 1,       name,   kPathCapacity,
+                                      "C:\\start",     "Title", 0x1004, win32::kCodePage932};
   static win32::WideDialogTexts texts;
   ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   OPENFILENAMEW dialog;
@@ -60,8 +60,8 @@ TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
 TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
   char name[kPathCapacity] =
       "C:\\caf\xC3\xA9\\\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\\\xF0\x9F\x98\x80.dat";
-  const win32::DialogRecord record = {win32::kOpenFilter, 0, name, kPathCapacity, "",
-                                      win32::kOpenTitle,  0};
+  const win32::DialogRecord record = {
+      win32::kOpenFilter, 0, name, kPathCapacity, "", win32::kOpenTitle, 0, win32::kCodePage932};
   static win32::WideDialogTexts texts;
   ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   EXPECT_STREQ(texts.title, L"ザンテロス データ出力プログラム - 入力ファイル選択");
@@ -81,10 +81,17 @@ TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
 
   // A proposal that is no UTF-8 starts the dialog without a name.
   char broken[kPathCapacity] = "C:\\\xE9.dat";
-  const win32::DialogRecord brokenRecord = {win32::kOpenFilter, 0, broken, kPathCapacity, "",
-                                            win32::kOpenTitle,  0};
+  const win32::DialogRecord brokenRecord = {
+      win32::kOpenFilter, 0, broken, kPathCapacity, "", win32::kOpenTitle, 0, win32::kCodePage932};
   ASSERT_TRUE(win32::ConvertDialogTexts(brokenRecord, texts));
   EXPECT_STREQ(texts.file, L"");
+
+  // In English the texts are UTF-8.
+  const win32::DialogRecord english = win32::DialogRecordFor(
+      {FileDialog::kSaveReport, name, kPathCapacity, ""}, ui::Language::kEnglish);
+  ASSERT_TRUE(win32::ConvertDialogTexts(english, texts));
+  EXPECT_STREQ(texts.title, L"Zanteros data export - choose the report file");
+  EXPECT_STREQ(texts.filter, L"Text files (*.txt)");
 }
 
 TEST(Win32CodePage, TheTestsRunWithCodePage932) {

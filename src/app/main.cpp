@@ -32,7 +32,7 @@ namespace {
     zorep::platform::EndProcess(decision.status);
   }
 #if defined(_WIN32)
-  zorep::UserInterface& user = zorep::win32::CommonDialogs();
+  zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
 #else
   static zorep::terminal::TerminalUserInterface terminal(stdin, stderr, language);
   zorep::UserInterface& user = terminal;

@@ -21,11 +21,12 @@ inline constexpr const char* kSaveFilter[] = {"テキストファイル (*.txt)"
 // The run's messages.
 inline constexpr char kNotSaveFile[] = "ザンテロスのセーブデータではありません。";
 inline constexpr char kReplaceExtended[] =
-    "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?";
+    "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか？";
 inline constexpr char kCannotCreate[] = "レポートファイルを作成できませんでした。";
 inline constexpr char kWriteFailed[] =
     "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。";
 inline constexpr char kCannotOpenSave[] = "セーブファイルを開けませんでした。";
+inline constexpr char kDialogFailed[] = "ダイアログを表示できませんでした。";
 inline constexpr char kOutputFailed[] = "レポートを標準出力に書き込めませんでした。";
 
 // The line that follows a message about a file to say why it failed.

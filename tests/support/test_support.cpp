@@ -100,13 +100,13 @@ std::string Sep() {
 
 void ScriptedUser::Tell(Message message, platform::FileError cause) {
   win32::MessageBoxText box;
-  win32::ComposeMessage(message, cause, box);
+  win32::ComposeMessage(message, cause, language, box);
   messages.push_back({box.text, box.caption, box.style, ""});
 }
 
 bool ScriptedUser::Ask(Question question, const char* name) {
   win32::MessageBoxText box;
-  win32::ComposeQuestion(question, box);
+  win32::ComposeQuestion(question, language, box);
   messages.push_back({box.text, box.caption, box.style, name});
   return reply_ == Reply::kYes;
 }
@@ -116,7 +116,7 @@ void ScriptedUser::ReportWritten(const char* path, std::uint32_t bytes) {
 }
 
 bool ScriptedUser::ChooseFile(const DialogRequest& request) {
-  const win32::DialogRecord record = win32::DialogRecordFor(request);
+  const win32::DialogRecord record = win32::DialogRecordFor(request, language);
   SeenDialog seen{request.dialog == FileDialog::kSaveReport,
                   {},
                   record.filterIndex,

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "run/user_interface.h"
+#include "ui/language.h"
 
 namespace zorep::test {
 
@@ -85,6 +86,8 @@ class ScriptedUser final : public UserInterface {
   std::vector<SeenDialog> dialogs;
   std::vector<SeenMessage> messages;
   std::vector<std::string> written;  // "path bytes" of each report written
+  // The language the dialogs and boxes are shown in.
+  ui::Language language = ui::Language::kJapanese;
 
  private:
   std::vector<std::string> answers_;

@@ -13,8 +13,6 @@
 namespace zorep::platform {
 namespace {
 
-// The code page of the fixed texts of the dialogs, whatever the system uses.
-constexpr UINT kTextCodePage = 932;
 
 HANDLE HandleOf(File file) {
   return reinterpret_cast<HANDLE>(file.handle);
@@ -145,11 +143,12 @@ bool WideToUtf8(const wchar_t* wide, char* text, std::size_t capacity) {
   return true;
 }
 
-std::size_t Cp932ToWide(const char* text, std::size_t length, wchar_t* wide, std::size_t capacity) {
+std::size_t CodePageToWide(unsigned codePage, const char* text, std::size_t length, wchar_t* wide,
+                           std::size_t capacity) {
   if (length == 0 || capacity == 0) {
     return 0;
   }
-  const int units = MultiByteToWideChar(kTextCodePage, MB_ERR_INVALID_CHARS, text,
+  const int units = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text,
                                         static_cast<int>(length), wide, static_cast<int>(capacity));
   return units > 0 ? static_cast<std::size_t>(units) : 0;
 }

@@ -24,9 +24,11 @@ bool Utf8ToWide(const char* text, wchar_t* wide, std::size_t capacity);
 // UTF-16 `wide` into `text`, terminated; false when it holds an unpaired
 // surrogate or does not fit in `capacity` bytes.
 bool WideToUtf8(const wchar_t* wide, char* text, std::size_t capacity);
-// `length` bytes of code page 932 (NULs included) into `wide`; returns the
-// units written, 0 when a byte sequence is no character or there is no room.
-std::size_t Cp932ToWide(const char* text, std::size_t length, wchar_t* wide, std::size_t capacity);
+// `length` bytes of text in code page `codePage` (932, or 65001 for UTF-8;
+// NULs included) into `wide`; returns the units written, 0 when a byte
+// sequence is no character or there is no room.
+std::size_t CodePageToWide(unsigned codePage, const char* text, std::size_t length, wchar_t* wide,
+                           std::size_t capacity);
 // `path` as the file calls take it: UTF-16, and from kShortPathLimit units
 // on the full path in the "\\?\" form, which has no length limit.
 bool ToSystemPath(const char* path, wchar_t* wide, std::size_t capacity);

@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <iterator>
 
+#include "base/path.h"
+#include "base/text.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/utf16.h"
 #include "ui/win32/dialog_record.h"
@@ -16,13 +18,13 @@
 namespace zorep::win32 {
 namespace {
 
-using platform::Cp932ToWide;
+using platform::CodePageToWide;
 using platform::Utf8ToWide;
 using platform::WideToUtf8;
 
-// A code page 932 text, terminated, as UTF-16.
-void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
-  const std::size_t units = Cp932ToWide(text, std::strlen(text) + 1, wide, capacity);
+// A text in `codePage`, terminated, as UTF-16.
+void TextToWide(unsigned codePage, const char* text, wchar_t* wide, std::size_t capacity) {
+  const std::size_t units = CodePageToWide(codePage, text, std::strlen(text) + 1, wide, capacity);
   if (units == 0) {
     wide[0] = L'\0';
   }
@@ -45,27 +47,49 @@ int MessageBoxOfSystem(const wchar_t* text, const wchar_t* caption, UINT style) 
   return show == nullptr ? 0 : show(nullptr, text, caption, style);
 }
 
-int Show(const MessageBoxText& box) {
-  wchar_t wideText[512];
+// The box; `above`, a name in UTF-8, stands on lines of its own above its
+// text.
+int Show(const MessageBoxText& box, const char* above = nullptr) {
+  static wchar_t wideText[kPathCapacity + 512];
   wchar_t wideCaption[128];
-  TextToWide(box.text, wideText, 512);
-  TextToWide(box.caption, wideCaption, 128);
+  std::size_t used = 0;
+  if (above != nullptr && Utf8ToWide(above, wideText, kPathCapacity)) {
+    used = std::wcslen(wideText);
+    std::wmemcpy(wideText + used, L"\n\n", 2);
+    used += 2;
+  }
+  TextToWide(box.codePage, box.text, wideText + used, std::size(wideText) - used);
+  TextToWide(box.codePage, box.caption, wideCaption, 128);
   return MessageBoxOfSystem(wideText, wideCaption, box.style);
 }
 
+// The longest name that a file dialog shows and takes in every version of
+// Windows, in UTF-16 units with its terminator.
+constexpr std::size_t kDialogNameLimit = MAX_PATH;
+
 class Dialogs final : public UserInterface {
  public:
+  constexpr explicit Dialogs(ui::Language language) : language_(language) {}
+
   bool ChooseFile(const DialogRequest& request) override {
-    const DialogRecord record = DialogRecordFor(request);
+    DialogRecord record = DialogRecordFor(request, language_);
     const DialogCall show = CommonDialog(
         request.dialog == FileDialog::kOpenSave ? "GetOpenFileNameW" : "GetSaveFileNameW");
     static WideDialogTexts texts;  // some 24 KiB: kept off the stack
+    // A proposal longer than the dialog can show is proposed by its folder.
+    static char folder[kPathCapacity];
+    if (UnitsOf(request.file) >= kDialogNameLimit &&
+        FolderOf(request.file, folder, sizeof folder) && UnitsOf(folder) < kDialogNameLimit) {
+      record.initialFolder = folder;
+      std::memset(request.file, 0, request.maxFile);
+    }
     if (show == nullptr || !ConvertDialogTexts(record, texts)) {
       return false;
     }
     OPENFILENAMEW dialog;
     FillOpenFileName(record, texts, dialog);
     if (show(&dialog) == 0) {
+      ReportDialogFailure();
       return false;
     }
     ReturnChosenName(texts, record);
@@ -74,19 +98,51 @@ class Dialogs final : public UserInterface {
 
   void Tell(Message message, platform::FileError cause) override {
     MessageBoxText box;
-    ComposeMessage(message, cause, box);
+    ComposeMessage(message, cause, language_, box);
     Show(box);
   }
 
-  bool Ask(Question question, const char*) override {
+  bool Ask(Question question, const char* name) override {
     MessageBoxText box;
-    ComposeQuestion(question, box);
-    return Show(box) == kIdYes;
+    ComposeQuestion(question, language_, box);
+    return Show(box, name) == kIdYes;
   }
 
   // The dialogs are the whole interface of the Windows program, which says
   // nothing here.
   void ReportWritten(const char*, std::uint32_t) override {}
+
+ private:
+  static std::size_t UnitsOf(const char* name) {
+    static wchar_t wide[kPathCapacity];
+    return Utf8ToWide(name, wide, kPathCapacity) ? std::wcslen(wide) : kPathCapacity;
+  }
+
+  // A dialog that could not be shown (not a cancel): says so with the
+  // system's code, and the run goes on as after a cancel.
+  void ReportDialogFailure() const {
+    using ExtendedError = DWORD(WINAPI*)();
+    const auto extendedError =
+        platform::SystemFunction<ExtendedError>(L"comdlg32.dll", "CommDlgExtendedError");
+    const DWORD code = extendedError == nullptr ? 0 : extendedError();
+    if (code == 0) {
+      return;  // cancelled
+    }
+    char text[160];
+    char digits[] = " (0x0000)";
+    for (int digit = 7; digit > 3; --digit) {
+      digits[digit] = "0123456789ABCDEF"[(code >> ((7 - digit) * 4)) & 0xF];
+    }
+    TextBuilder(text).Append(DialogFailedText(language_)).Append(digits);
+    MessageBoxText box = {};
+    CopyText(box.text, sizeof box.text, text);
+    box.caption = "zorep";
+    box.style = kMbIconError | kMbSetForeground | kMbTopmost;
+    box.codePage = language_ == ui::Language::kJapanese ? kCodePage932 : kCodePageUtf8;
+    Show(box);
+  }
+
+  ui::Language language_;
 };
 
 }  // namespace
@@ -98,9 +154,10 @@ bool ConvertDialogTexts(const DialogRecord& record, WideDialogTexts& texts) {
     filterLength += std::strlen(record.filter + filterLength) + 1;
   }
   ++filterLength;
-  if (Cp932ToWide(record.filter, filterLength, texts.filter, std::size(texts.filter)) == 0 ||
-      Cp932ToWide(record.title, std::strlen(record.title) + 1, texts.title,
-                  std::size(texts.title)) == 0) {
+  if (CodePageToWide(record.codePage, record.filter, filterLength, texts.filter,
+                     std::size(texts.filter)) == 0 ||
+      CodePageToWide(record.codePage, record.title, std::strlen(record.title) + 1, texts.title,
+                     std::size(texts.title)) == 0) {
     return false;
   }
   if (record.initialFolder == nullptr ||
@@ -141,9 +198,10 @@ void ShowInBox(const char* utf8, bool error) {
                      MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-UserInterface& CommonDialogs() {
-  static Dialogs dialogs;
-  return dialogs;
+UserInterface& CommonDialogs(ui::Language language) {
+  static Dialogs japanese(ui::Language::kJapanese);
+  static Dialogs english(ui::Language::kEnglish);
+  return language == ui::Language::kJapanese ? japanese : english;
 }
 
 }  // namespace zorep::win32

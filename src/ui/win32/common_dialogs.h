@@ -3,10 +3,12 @@
 #pragma once
 
 #include "run/user_interface.h"
+#include "ui/language.h"
 
 namespace zorep::win32 {
 
-UserInterface& CommonDialogs();
+// In `language`: Japanese as the program always spoke, or English.
+UserInterface& CommonDialogs(ui::Language language);
 
 // A message box with `utf8` and the program's name as its caption: for what
 // the command line has to say when there is no console to say it in.

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "ui/rows.h"
+#include "ui/words.h"
 
 namespace zorep::win32 {
 namespace {
@@ -13,39 +14,44 @@ struct DialogRow {
   FileDialog id;
   const char* text;  // the title
   const char* filter;
+  const char* englishFilter;
   std::uint32_t filterIndex;
   std::uint32_t flags;
 };
 
 constexpr DialogRow kDialogs[IndexOf(FileDialog::kCount)] = {
-    {FileDialog::kOpenSave, kOpenTitle, kOpenFilter, 0, kOfnFileMustExist | kOfnHideReadOnly},
-    {FileDialog::kSaveReport, kSaveTitle, kSaveFilter, 1, kOfnOverwritePrompt | kOfnHideReadOnly},
+    {FileDialog::kOpenSave, kOpenTitle, kOpenFilter, kOpenFilterEnglish, 0,
+     kOfnFileMustExist | kOfnHideReadOnly},
+    {FileDialog::kSaveReport, kSaveTitle, kSaveFilter, kSaveFilterEnglish, 1,
+     kOfnOverwritePrompt | kOfnHideReadOnly},
 };
 static_assert(EveryRowInPlace(kDialogs));
+
+// Every message box stays in front: it has no owner window to keep it there.
+constexpr unsigned kInFront = kMbSetForeground | kMbTopmost;
 
 struct MessageRow {
   Message id;
   const char* text;
-  FileDialog dialog;  // whose title is the caption
+  unsigned icon;  // a warning about the file chosen, an error where something failed
 };
 
 constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
-    {Message::kNotSaveFile, kNotSaveFileText, FileDialog::kOpenSave},
-    {Message::kCannotOpenSave, kCannotOpenSaveText, FileDialog::kOpenSave},
-    {Message::kCannotCreate, kCannotCreateText, FileDialog::kSaveReport},
-    {Message::kWriteFailed, kWriteFailedText, FileDialog::kSaveReport},
-    {Message::kOutputFailed, kOutputFailedText, FileDialog::kSaveReport},
+    {Message::kNotSaveFile, kNotSaveFileText, kMbIconWarning},
+    {Message::kCannotOpenSave, kCannotOpenSaveText, kMbIconError},
+    {Message::kCannotCreate, kCannotCreateText, kMbIconError},
+    {Message::kWriteFailed, kWriteFailedText, kMbIconError},
+    {Message::kOutputFailed, kOutputFailedText, kMbIconError},
 };
 static_assert(EveryRowInPlace(kMessages));
 
 struct QuestionRow {
   Question id;
   const char* text;
-  FileDialog dialog;
 };
 
 constexpr QuestionRow kQuestions[IndexOf(Question::kCount)] = {
-    {Question::kReplaceExtended, kReplaceExtendedText, FileDialog::kSaveReport},
+    {Question::kReplaceExtended, kReplaceExtendedText},
 };
 static_assert(EveryRowInPlace(kQuestions));
 
@@ -66,41 +72,61 @@ constexpr CauseRow kCauses[IndexOf(platform::FileError::kCount)] = {
 };
 static_assert(EveryRowInPlace(kCauses));
 
-// cppcheck-suppress badBitmaskCheck ; the OK button is the zero of its field
-constexpr unsigned kWarning = kMbOk | kMbIconWarning;
+bool Japanese(ui::Language language) {
+  return language == ui::Language::kJapanese;
+}
+
+// The dialog's title: from the code page 932 table in Japanese, from the
+// words every front end shares in English.
+const char* TitleIn(FileDialog dialog, ui::Language language) {
+  return Japanese(language) ? kDialogs[IndexOf(dialog)].text
+                            : ui::TitleOf(dialog, ui::Language::kEnglish);
+}
 
 }  // namespace
 
-DialogRecord DialogRecordFor(const DialogRequest& request) {
+DialogRecord DialogRecordFor(const DialogRequest& request, ui::Language language) {
   const DialogRow& row = kDialogs[IndexOf(request.dialog)];
-  return {.filter = row.filter,
+  return {.filter = Japanese(language) ? row.filter : row.englishFilter,
           .filterIndex = row.filterIndex,
           .file = request.file,
           .maxFile = request.maxFile,
           .initialFolder = request.initialFolder,
-          .title = row.text,
-          .flags = row.flags};
+          .title = TitleIn(request.dialog, language),
+          .flags = row.flags,
+          .codePage = Japanese(language) ? kCodePage932 : kCodePageUtf8};
 }
 
-void ComposeMessage(Message message, platform::FileError cause, MessageBoxText& box) {
-  const MessageRow& row = kMessages[IndexOf(message)];
-  const char* const causeText = kCauses[IndexOf(cause)].text;
-  if (causeText[0] == '\0' || !TextBuilder(box.text, sizeof box.text)
-                                   .Append(row.text)
-                                   .Append("\n")
-                                   .Append(causeText)
-                                   .Fits()) {
-    CopyText(box.text, sizeof box.text, row.text);
+void ComposeMessage(Message message, platform::FileError cause, ui::Language language,
+                    MessageBoxText& box) {
+  const char* const text =
+      Japanese(language) ? kMessages[IndexOf(message)].text : ui::TextOf(message, language);
+  const char* causeText = Japanese(language) ? kCauses[IndexOf(cause)].text : "";
+  if (!Japanese(language) && ui::CauseOf(cause, language) != nullptr) {
+    causeText = ui::CauseOf(cause, language);
   }
-  box.caption = kDialogs[IndexOf(row.dialog)].text;
-  box.style = kWarning;
+  if (causeText[0] == '\0' ||
+      !TextBuilder(box.text, sizeof box.text).Append(text).Append("\n").Append(causeText).Fits()) {
+    CopyText(box.text, sizeof box.text, text);
+  }
+  box.caption = TitleIn(ui::DialogOf(message), language);
+  box.style = kMessages[IndexOf(message)].icon | kInFront;
+  box.codePage = Japanese(language) ? kCodePage932 : kCodePageUtf8;
 }
 
-void ComposeQuestion(Question question, MessageBoxText& box) {
-  const QuestionRow& row = kQuestions[IndexOf(question)];
-  CopyText(box.text, sizeof box.text, row.text);
-  box.caption = kDialogs[IndexOf(row.dialog)].text;
-  box.style = kMbYesNo | kMbIconWarning;
+void ComposeQuestion(Question question, ui::Language language, MessageBoxText& box) {
+  CopyText(
+      box.text, sizeof box.text,
+      Japanese(language) ? kQuestions[IndexOf(question)].text : ui::TextOf(question, language));
+  box.caption = TitleIn(ui::DialogOf(question), language);
+  // No is the button that Enter presses: replacing a file is never the
+  // answer by default.
+  box.style = kMbYesNo | kMbIconQuestion | kMbDefaultButton2 | kInFront;
+  box.codePage = Japanese(language) ? kCodePage932 : kCodePageUtf8;
+}
+
+const char* DialogFailedText(ui::Language language) {
+  return Japanese(language) ? kDialogFailedText : kDialogFailedTextEnglish;
 }
 
 }  // namespace zorep::win32
