@@ -327,6 +327,28 @@ TEST(EnsureTextExtension, NoRoomLeavesTheNameAlone) {
   }
 }
 
+// A report that cannot be created brings the save dialog back with the name
+// that failed; another place then works, and Cancel ends the run.
+TEST_F(ExportRunTest, AFailedReportBringsTheSaveDialogBack) {
+  const std::string failed = folder_.Child("missing" + Sep() + "report.txt");
+  ScriptedUser user({save_, failed, report_});
+  EXPECT_EQ(Run(user), kReportWritten);
+  ASSERT_EQ(user.dialogs.size(), 3u);
+  ExpectDialog(user.dialogs[2], kSaveDialog);
+  EXPECT_EQ(user.dialogs[2].file, failed);
+  EXPECT_EQ(user.dialogs[2].initialFolder, "");
+  ASSERT_EQ(user.messages.size(), 1u);
+  ExpectMessage(user.messages[0],
+                std::string(readable::kCannotCreate) + "\n" + readable::kMissingCause,
+                readable::kSaveTitle, kErrorBox);
+  EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
+
+  ScriptedUser cancels({save_, failed, ""});
+  EXPECT_EQ(Run(cancels), kSaveRead);
+  EXPECT_EQ(cancels.dialogs.size(), 3u);
+}
+
 // A save dropped on the program takes the open dialog's place: the save
 // dialog comes first, and the dropped name is remembered as a chosen one.
 TEST_F(ExportRunTest, ADroppedSaveTakesTheOpenDialogsPlace) {

@@ -157,11 +157,11 @@ void LoadRememberedPaths(const char* settingsPath, char* inputName, char* output
   platform::CloseFile(file);
 }
 
-void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName,
+bool StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName,
                           const NameCoding& coding) {
   // A name with a line break in it would come back as other names.
   if (!FitsOnALine(inputName) || !FitsOnALine(outputName)) {
-    return;
+    return false;
   }
   // Room for the mark and both names at their full lengths, so the file is
   // never cut.
@@ -183,14 +183,14 @@ void StoreRememberedPaths(const char* settingsPath, const char* inputName, const
   // under the settings file's name is replaced, never written through.
   platform::Replacement replacement;
   if (!platform::BeginReplacement(settingsPath, platform::LinkUse::kReplaceLink, replacement)) {
-    return;
+    return false;
   }
   if (platform::WriteBytes(replacement.file, content, static_cast<std::uint32_t>(length)) !=
       length) {
     platform::AbandonReplacement(replacement);
-    return;
+    return false;
   }
-  platform::CommitReplacement(replacement);
+  return platform::CommitReplacement(replacement);
 }
 
 }  // namespace zorep

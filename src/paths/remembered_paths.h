@@ -38,9 +38,10 @@ bool PathExists(const char* path);
 void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName,
                          const NameCoding& coding = kSystemCoding);
 
-// Replaces the settings file by one holding both names.  When that fails
-// at any step, or a name holds a CR or an LF, the old file stays as it was.
-void StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName,
+// Replaces the settings file by one holding both names; true when it is in
+// place.  When that fails at any step, or a name holds a CR or an LF, the
+// old file stays as it was.
+bool StoreRememberedPaths(const char* settingsPath, const char* inputName, const char* outputName,
                           const NameCoding& coding = kSystemCoding);
 
 }  // namespace zorep

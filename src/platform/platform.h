@@ -111,6 +111,15 @@ bool WriteText(File file, const char* text, std::size_t length);
 bool ReadWorkingFolder(char* buffer, std::size_t capacity);
 // True when the system reports attributes for `path`: files and folders alike.
 bool HasAttributes(const char* path);
+// The user's own folder for what programs keep between runs, into `buffer`:
+// %LOCALAPPDATA% on Windows; elsewhere $XDG_STATE_HOME when it is an
+// absolute path, else $HOME/.local/state.  False, with the buffer empty,
+// when the system names none or it does not fit.
+bool ReadUserStateFolder(char* buffer, std::size_t capacity);
+// Creates the folder `path` and any of its parents that are missing, each
+// for the user alone where the system has such rights; true when the
+// folder exists afterwards.
+bool CreateFolders(const char* path);
 // True when `path` is an existing folder (a link to one included).
 bool IsFolder(const char* path);
 // Hands each name of the folder `path` but "." and ".." to `take`, in the

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
+#include "paths/settings_places.h"
 #include "report/stage_report.h"
 #include "save/save_summary.h"
 
@@ -20,7 +21,7 @@ struct RunState {
   char workingFolder[kPathCapacity] = {};
   char openFolder[kPathCapacity] = {};
   char saveFolder[kPathCapacity] = {};
-  char settingsPath[kPathCapacity] = {};  // empty when there is none
+  SettingsPlaces settings = {};
   SaveSummary summary = {};
   platform::Replacement replacement = {};
 };
@@ -29,16 +30,12 @@ void StartUp(RunState& run) {
   platform::ReadWorkingFolder(run.workingFolder, kPathCapacity);
   std::memcpy(run.openFolder, run.workingFolder, kPathCapacity);
   std::memcpy(run.saveFolder, run.workingFolder, kPathCapacity);
-  // Formed once: the names are stored where zorep started, wherever the
-  // dialogs move the current folder.  Without a working folder, or without
-  // room for the file name, there is nowhere to remember anything.
-  std::memcpy(run.settingsPath, run.workingFolder, kPathCapacity);
-  if (IsEmptyPath(run.workingFolder) || !AppendPathPart(run.settingsPath, kSettingsFileName)) {
-    ClearPath(run.settingsPath);
-  }
-
-  if (!IsEmptyPath(run.settingsPath)) {
-    LoadRememberedPaths(run.settingsPath, run.inputName, run.outputName);
+  // Found once: the names are stored where zorep started, wherever the
+  // dialogs move the current folder.
+  FindSettingsPlaces(run.workingFolder, run.settings);
+  const char* const settings = SettingsToRead(run.settings);
+  if (settings != nullptr) {
+    LoadRememberedPaths(settings, run.inputName, run.outputName);
   }
   FindDefaultSave(run.inputName);
   // A dialog starts either from its name or, without one, from the folder.
@@ -92,21 +89,19 @@ void ReadSave(RunState& run, UserInterface& user, const char* droppedSave) {
 
 // The save dialog, then the ".txt" rule.  When ".txt" turns the chosen name
 // into that of another existing file, the user is asked as the dialog asks
-// for its own name, and No brings the dialog back.  False when cancelled.
+// for its own name, and No brings the dialog back; so does a name that does
+// not fit, after a message.  False when cancelled.
 bool ChooseReportName(RunState& run, UserInterface& user) {
   for (;;) {
     if (!user.ChooseFile(
             {FileDialog::kSaveReport, run.outputName, kPathCapacity, run.saveFolder})) {
       return false;
     }
-    if (IsEmptyPath(run.outputName)) {  // chosen, but longer than the buffer
-      user.Tell(Message::kCannotCreate, platform::FileError::kNameTooLong);
-      return false;
-    }
     const std::size_t chosenLength = std::strlen(run.outputName);
-    if (!EnsureTextExtension(run.outputName)) {
+    // Chosen, but longer than the buffer, or than the buffer with ".txt".
+    if (IsEmptyPath(run.outputName) || !EnsureTextExtension(run.outputName)) {
       user.Tell(Message::kCannotCreate, platform::FileError::kNameTooLong);
-      return false;
+      continue;
     }
     const bool extended = std::strlen(run.outputName) != chosenLength;
     if (!extended || !PathExists(run.outputName) ||
@@ -117,29 +112,39 @@ bool ChooseReportName(RunState& run, UserInterface& user) {
   }
 }
 
-void WriteReport(RunState& run, UserInterface& user) {
-  if (!ChooseReportName(run, user)) {
-    return;
-  }
-  // The report is written beside the chosen file and takes its place only
-  // when whole: on any failure the chosen name keeps what it held.
+// Writes the report to the chosen name: beside it first, taking its place
+// only when whole, so that on any failure the chosen name keeps what it
+// held.  False, after a message, when the report is not in place.
+bool WriteReportTo(RunState& run, UserInterface& user) {
   if (!platform::BeginReplacement(run.outputName, platform::LinkUse::kReplaceTarget,
                                   run.replacement)) {
     user.Tell(Message::kCannotCreate, platform::LastFileError());
-    return;
+    return false;
   }
   if (!WriteStageReport(run.replacement.file, run.summary)) {
     const platform::FileError error = platform::LastFileError();
     platform::AbandonReplacement(run.replacement);
     user.Tell(Message::kWriteFailed, error);
-    return;
+    return false;
   }
   if (!platform::CommitReplacement(run.replacement)) {
     user.Tell(Message::kWriteFailed, platform::LastFileError());
-    return;
+    return false;
   }
-  run.progress = kReportWritten;
-  user.ReportWritten(run.outputName, kReportLength);
+  return true;
+}
+
+// After a report that could not be written, the save dialog comes back with
+// the name that failed, so that another place can be chosen; Cancel ends.
+void WriteReport(RunState& run, UserInterface& user) {
+  while (ChooseReportName(run, user)) {
+    if (WriteReportTo(run, user)) {
+      run.progress = kReportWritten;
+      user.ReportWritten(run.outputName, kReportLength);
+      return;
+    }
+    ClearPath(run.saveFolder);  // the dialog starts from the name that failed
+  }
 }
 
 }  // namespace
@@ -163,8 +168,8 @@ int ExportRun(UserInterface& user, const char* droppedSave, int& progress) {
   if (run.progress == kSaveRead) {
     WriteReport(run, user);
   }
-  if (run.progress == kReportWritten && !IsEmptyPath(run.settingsPath)) {
-    StoreRememberedPaths(run.settingsPath, run.inputName, run.outputName);
+  if (run.progress == kReportWritten) {
+    StoreSettings(run.settings, run.inputName, run.outputName);
   }
   progress = run.progress;
   return kExitStatus;

@@ -28,9 +28,9 @@ run() {
   local dir=$1 answers=$2 environment
   shift 2
   if [ -n "${home:-}" ]; then
-    environment=(-u WINEPREFIX HOME="$home")
+    environment=(-u WINEPREFIX -u XDG_STATE_HOME HOME="$home")
   else
-    environment=(WINEPREFIX="${prefix:-$work/no-prefix}" HOME="$work/no-home")
+    environment=(-u XDG_STATE_HOME WINEPREFIX="${prefix:-$work/no-prefix}" HOME="$work/no-home")
   fi
   (cd "$dir" && printf '%b' "$answers" |
     env "${environment[@]}" LC_ALL="${locale:-C}" timeout 60 ${ZOREP_RUNNER:-} "$zorep" "$@" \
@@ -212,6 +212,34 @@ scenario_dropped() {
   check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
 }
 
+# 13. A working folder whose name leaves no room for zorep.ini: the names go
+# to the user's own folder for programs, and the next run started there
+# proposes both.
+scenario_settings_elsewhere() {
+  local deep part state home
+  scenario settings-elsewhere
+  # 4,087 bytes: with "/zorep.ini" more than the 4,095 a name may hold.
+  deep=$dir
+  part=$(printf 'd%.0s' $(seq 1 200))
+  while [ $((${#deep} + ${#part} + 1)) -lt 4087 ]; do deep=$deep/$part; done
+  deep=$deep/$(printf 'e%.0s' $(seq 1 $((4087 - ${#deep} - 1))))
+  mkdir -p "$deep" || fail "cannot make the deep folder" || return
+  home=$work/settings-home
+  state=$home/.local/state/zorep/zorep.ini
+  # What it says goes to $dir, as nothing more fits in the deep folder.
+  (cd "$deep" && printf '%b' "$dir/game.dat\n$dir/report\n" |
+    env -u WINEPREFIX -u XDG_STATE_HOME HOME="$home" LC_ALL=C timeout 60 ${ZOREP_RUNNER:-} "$zorep" \
+      >/dev/null 2>"$dir/said.txt")
+  check_status || return
+  check_report "$dir/report.txt" || return
+  [ -z "$(ls -A "$deep")" ] || fail "the deep folder holds $(ls -A "$deep")" || return
+  check_settings "$state" "$dir/game.dat" "$dir/report.txt" || return
+  (cd "$deep" && env -u WINEPREFIX -u XDG_STATE_HOME HOME="$home" LC_ALL=C timeout 60 \
+    ${ZOREP_RUNNER:-} "$zorep" </dev/null >/dev/null 2>"$dir/said.txt")
+  grep -qF "Proposed: $dir/game.dat" "$dir/said.txt" || fail "the next run did not propose the save" || return
+  home=
+}
+
 add_scenario complete scenario_complete
 add_scenario remembered scenario_remembered
 add_scenario replace-no scenario_replace_no
@@ -225,4 +253,5 @@ add_scenario proton scenario_proton
 add_scenario arguments scenario_arguments
 add_scenario japanese scenario_japanese
 add_scenario dropped scenario_dropped
+add_scenario settings-elsewhere scenario_settings_elsewhere
 run_suite "$@"

@@ -36,7 +36,8 @@ cleanup() {
 }
 
 # Runs zorep in folder $1 with the answers $2 (printf %b), in Japanese, with
-# the Wine prefix $prefix (none when unset) and, when $3 is given, a file size limit of $3 KiB; leaves
+# the Wine prefix $prefix (none when unset), the user's own folder for
+# programs $work/state and, when $3 is given, a file size limit of $3 KiB; leaves
 # the exit status in $status and what it said in $work/said-NAME.txt,
 # outside the folders that the rows compare.
 run() {
@@ -44,7 +45,8 @@ run() {
   said=$work/said-$(basename "$dir").txt
   (cd "$dir" && printf '%b' "$answers" | (
     ulimit -f "$limit"
-    LC_ALL=ja_JP.UTF-8 WINEPREFIX=${prefix:-$work/no-prefix} exec timeout -k 5 "$BOUND" "$zorep" \
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=${prefix:-$work/no-prefix} XDG_STATE_HOME=$work/state \
+      exec timeout -k 5 "$BOUND" "$zorep" \
       >/dev/null 2>"$said"
   ))
   status=$?
@@ -129,7 +131,8 @@ row_full_disk_first() {
 }
 
 # zorep.ini in a working folder whose disk is full: the report is written
-# elsewhere, and the previous zorep.ini, or its absence, stays.
+# elsewhere, and the previous zorep.ini stays; without one, the names go to
+# the user's own folder for programs, and the next run there proposes them.
 row_settings_full_disk() {
   local disk=$work/settings-disk out=$work/settings-out
   mkdir -p "$out"
@@ -148,6 +151,10 @@ row_settings_full_disk() {
   run "$disk" "game.dat\n$out/report.txt\n" || return
   check_report "$out/report.txt" || return
   check_files "$disk" filler game.dat || return
+  check_settings "$work/state/zorep/zorep.ini" "$disk/game.dat" "$out/report.txt" || return
+  run "$disk" "" || return
+  check_said "$disk/game.dat" || return
+  rm -r "$work/state/zorep"
 }
 
 # A zorep.ini planted as a link by another user in a shared sticky folder:

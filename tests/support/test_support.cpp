@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "ui/win32/dialog_words.h"
@@ -20,6 +21,34 @@
 #endif
 
 namespace zorep::test {
+
+namespace {
+
+// The user's own folder for programs, where zorep.ini goes when the working
+// folder refuses it, is a folder of the tests' own: no test reads a
+// zorep.ini of the machine's user, or leaves one there.
+class UserStateFolder final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+#if defined(_WIN32)
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder_->path().wstring().c_str());
+#else
+    setenv("XDG_STATE_HOME", folder_->path().c_str(), 1);
+#endif
+  }
+  void TearDown() override {
+    folder_.reset();
+  }
+
+ private:
+  std::unique_ptr<TempFolder> folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kUserStateFolder =
+    ::testing::AddGlobalTestEnvironment(new UserStateFolder);
+
+}  // namespace
 
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};

@@ -448,6 +448,45 @@ bool HasAttributes(const char* path) {
   return stat(path, &status) == 0;
 }
 
+bool ReadUserStateFolder(char* buffer, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  const char* const state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') {
+    return CopyText(buffer, capacity, state);
+  }
+  const char* const home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    buffer[0] = '\0';
+    return false;
+  }
+  return TextBuilder(buffer, capacity).Append(home).Append("/.local/state").Fits();
+}
+
+bool CreateFolders(const char* path) {
+  char partial[kPathCapacity];
+  if (!CopyText(partial, sizeof partial, path)) {
+    return Failed(FileError::kNameTooLong);
+  }
+  // Each parent in turn, from the root down; one that exists already is
+  // left as it is.
+  for (char* separator = partial + 1;; ++separator) {
+    const bool last = *separator == '\0';
+    if (last || *separator == '/') {
+      *separator = '\0';
+      if (mkdir(partial, 0700) != 0 && errno != EEXIST) {
+        return FailedWithErrno();
+      }
+      if (last) {
+        break;
+      }
+      *separator = '/';
+    }
+  }
+  return IsFolder(path) || Failed(FileError::kNotRegularFile);
+}
+
 bool IsFolder(const char* path) {
   struct stat status;
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);

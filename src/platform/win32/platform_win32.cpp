@@ -13,7 +13,6 @@
 namespace zorep::platform {
 namespace {
 
-
 HANDLE HandleOf(File file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
@@ -417,6 +416,46 @@ bool HasAttributes(const char* path) {
   wchar_t wide[kWidePathCapacity];
   return ToSystemPath(path, wide, kWidePathCapacity) &&
          GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ReadUserStateFolder(char* buffer, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  buffer[0] = '\0';
+  wchar_t folder[kWidePathCapacity];
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, kWidePathCapacity);
+  return length != 0 && length < kWidePathCapacity && WideToUtf8(folder, buffer, capacity);
+}
+
+bool CreateFolders(const char* path) {
+  char partial[kPathCapacity];
+  const std::size_t length = std::strlen(path);
+  if (length + 1 > sizeof partial) {
+    return Failed(FileError::kNameTooLong);
+  }
+  std::memcpy(partial, path, length + 1);
+  // Each folder in turn, from the first below the drive or share down; one
+  // that exists already is left as it is.
+  for (std::size_t i = 1; i <= length; ++i) {
+    if (i < length && partial[i] != '\\' && partial[i] != '/') {
+      continue;
+    }
+    const char kept = partial[i];
+    partial[i] = '\0';
+    wchar_t wide[kWidePathCapacity];
+    if (!(partial[i - 1] == ':' || IsFolder(partial)) &&
+        !(ToSystemPath(partial, wide, kWidePathCapacity) &&
+          (CreateDirectoryW(wide, nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS))) {
+      // A share's server and name are no folders to make; a folder that
+      // cannot be made shows below.
+      if (i == length) {
+        return FailedWithLastError();
+      }
+    }
+    partial[i] = kept;
+  }
+  return IsFolder(path) || Failed(FileError::kNotRegularFile);
 }
 
 bool IsFolder(const char* path) {

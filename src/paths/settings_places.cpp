@@ -1,0 +1,47 @@
+#include "paths/settings_places.h"
+
+#include "paths/remembered_paths.h"
+#include "platform/platform.h"
+
+namespace zorep {
+
+void FindSettingsPlaces(const char* workingFolder, SettingsPlaces& places) {
+  ClearPath(places.working);
+  ClearPath(places.user);
+  if (!IsEmptyPath(workingFolder) && !(CopyText(places.working, kPathCapacity, workingFolder) &&
+                                       AppendPathPart(places.working, kSettingsFileName))) {
+    ClearPath(places.working);
+  }
+  if (!(platform::ReadUserStateFolder(places.user, kPathCapacity) &&
+        AppendPathPart(places.user, kSettingsFolderName) &&
+        AppendPathPart(places.user, kSettingsFileName))) {
+    ClearPath(places.user);
+  }
+}
+
+const char* SettingsToRead(const SettingsPlaces& places) {
+  for (const char* place : {places.working, places.user}) {
+    if (!IsEmptyPath(place) && PathExists(place)) {
+      return place;
+    }
+  }
+  return nullptr;
+}
+
+void StoreSettings(const SettingsPlaces& places, const char* inputName, const char* outputName) {
+  if (!IsEmptyPath(places.working)) {
+    // One found in the working folder is the one the next run reads there.
+    if (StoreRememberedPaths(places.working, inputName, outputName) || PathExists(places.working)) {
+      return;
+    }
+  }
+  if (IsEmptyPath(places.user)) {
+    return;
+  }
+  char folder[kPathCapacity];
+  if (FolderOf(places.user, folder, sizeof folder) && platform::CreateFolders(folder)) {
+    StoreRememberedPaths(places.user, inputName, outputName);
+  }
+}
+
+}  // namespace zorep
