@@ -234,31 +234,64 @@ scenario_code_page_names() {
   check_files "$dir" résumé.txt sample.dat zorep.ini || return
 }
 
-# A uxtheme.dll planted beside zorep.exe, with Wine told to prefer a native
-# one: a program that loads it the usual way runs it (the control), zorep.exe
-# shows its dialog without ever loading it.
-scenario_planted_library() {
-  local dir=$SCENARIOS/planted log=$LOGS/planted.log
+# Libraries of Windows planted beside zorep.exe, with Wine told to prefer a
+# native one of each name: the ones that its libraries or the stack
+# protector's set-up once pulled in, and every one that a run of zorep.exe
+# is seen to load.  A program that loads them the usual way runs each (the
+# control); zorep.exe shows its dialog without running any.  The libraries
+# that the system maps from its own folder in every process (ntdll,
+# kernel32, kernelbase, the C runtime) are not tried: Windows never looks
+# for them beside a program.
+# A whole run in folder DIR (output to LOG): sample.dat in, REPORT.txt out.
+whole_run() {
+  local dir=$1 log=$2 report=$3
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" sample.dat
+  save_as "$report" || return
+  check_ended "after the save dialog" || return
+}
+
+PLANTED_ALWAYS="crypt32.dll bcrypt.dll rsaenh.dll uxtheme.dll comctl32.dll version.dll"
+PLANTED_NEVER=" ntdll.dll kernel32.dll kernelbase.dll msvcrt.dll ucrtbase.dll win32u.dll "
+scenario_planted_libraries() {
+  local dir=$SCENARIOS/planted log=$LOGS/planted.log trace=$LOGS/planted-trace.log
+  local names=() name overrides=
   [ -n "$HELPERS" ] || fail "ZOREP_E2E_HELPERS is not set" || return
   mkdir -p "$dir"
-  cp "$EXE" "$HELPERS/uxtheme.dll" "$HELPERS/load_library.exe" "$dir/"
-  (
-    cd "$dir" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uxtheme=n,b" \
-      timeout -k 5 "$RUN_LIMIT" "$WINE" load_library.exe uxtheme.dll
-  ) >>"$log" 2>&1
-  [ -f "$dir/planted-library-ran" ] ||
-    fail "the control did not run the planted library: the scenario proves nothing here" || return
-  rm "$dir/planted-library-ran"
+  cp "$SAMPLE" "$dir/sample.dat"
+
+  # What a whole run of zorep.exe loads, both dialogs included.
+  WINEDEBUG=+loaddll whole_run "$dir" "$trace" first || return
+  read -r -a names <<<"$PLANTED_ALWAYS $(grep -o 'Loaded L"[^"]*\.dll"' "$trace" |
+    sed 's/.*\\//; s/"$//' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')"
+  mapfile -t names < <(printf '%s\n' "${names[@]}" | sort -u)
+  local tried=()
+  for name in "${names[@]}"; do
+    [[ $PLANTED_NEVER == *" $name "* ]] && continue
+    tried+=("$name")
+    cp "$HELPERS/uxtheme.dll" "$dir/$name"
+    overrides+="${overrides:+,}${name%.dll}"
+  done
+  cp "$EXE" "$HELPERS/load_library.exe" "$dir/"
+  local environment="$WINEDLLOVERRIDES;$overrides=n,b"
+  (cd "$dir" && WINEDLLOVERRIDES="$environment" timeout -k 5 "$RUN_LIMIT" "$WINE" load_library.exe \
+    $PLANTED_ALWAYS) >>"$log" 2>&1
+  for name in $PLANTED_ALWAYS; do
+    [ -f "$dir/planted-$name-ran" ] ||
+      fail "the control did not run the planted $name: the scenario proves nothing here" || return
+  done
+  rm -f "$dir"/planted-*-ran "$dir/zorep.ini"
 
   local exe=$EXE
   EXE=$dir/zorep.exe
-  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uxtheme=n,b" start_at_open_dialog "$dir" "$log"
-  local started=$?
+  WINEDLLOVERRIDES="$environment" whole_run "$dir" "$log" second
+  local ran=$?
   EXE=$exe
-  [ $started = 0 ] || return
-  click_cancel "$OPEN"
-  check_ended "after Cancel" || return
-  [ ! -e "$dir/planted-library-ran" ] || fail "zorep.exe loaded the planted uxtheme.dll" || return
+  [ $ran = 0 ] || fail "$REASON (tried: ${tried[*]})" || return
+  check_report "$dir/second.txt" "$REFERENCE" || return
+  ran=$(cd "$dir" && ls planted-*-ran 2>/dev/null | sed 's/^planted-//; s/-ran$//' | tr '\n' ' ')
+  [ -z "$ran" ] || fail "zorep.exe ran the planted $ran(tried: ${tried[*]})" || return
+  echo "planted and not run: ${tried[*]}" >>"$log"
 }
 
 # The report held open without sharing by another program: replacing it
@@ -307,7 +340,18 @@ replace_refused() {
   sleep 0.3
   screenshot "$box" "$SHOTS/$shot" || true
   answer_box "$box" Return
-  check_ended "after the message" || return
+  cancel_returned_save_dialog "$box" || return
+}
+
+# After the message box BOX that a report could not be written, the save
+# dialog comes back, and Cancel in it ends the run.
+cancel_returned_save_dialog() {
+  local again
+  again=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$1") ||
+    fail "the save dialog did not come back after the message" || return
+  sleep 0.5
+  click_cancel "$again"
+  check_ended "after Cancel in the save dialog that came back" || return
 }
 
 # Links of the host, which Wine resolves: the report's name is a link, so
@@ -358,10 +402,18 @@ scenario_fifos() {
   sleep 0.3
   screenshot "$box" "$SHOTS/fifo-report.png" || true
   answer_box "$box" Return
-  check_ended "after the message" || return
+
+  # The save dialog comes back with the name that failed: another one works.
+  local again
+  again=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE" "$box") ||
+    fail "the save dialog did not come back after the message" || return
+  sleep 0.5
+  enter_name "$again" "$(winpath "$dir/report.txt")"
+  check_ended "after the second name" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
 
   [ -p "$dir/fifo.txt" ] && [ -p "$dir/zorep.ini" ] || fail "a FIFO was replaced" || return
-  check_files "$dir" fifo.txt sample.dat zorep.ini || return
+  check_files "$dir" fifo.txt report.txt sample.dat zorep.ini || return
 }
 
 # A report replaced on a full disk: a small tmpfs, reached as drive T: of
@@ -403,6 +455,84 @@ full_disk_steps() {
   check_files "$dir" sample.dat || return
 }
 
+# A save file dropped on zorep.exe (its one argument): the save dialog comes
+# first, and the report and zorep.ini are as after choosing it.
+scenario_dropped_save() {
+  local dir=$SCENARIOS/dropped log=$LOGS/dropped.log save
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  start_watch "$OPEN_TITLE" "$FIXTURES/open-seen"
+  start_zorep "$dir" "$log" "$(winpath "$dir/sample.dat")"
+  save=$(wait_window "$SAVE_TITLE" "$FIRST_WINDOW") || fail "the save dialog did not appear" || return
+  sleep 0.5
+  enter_name "$save" report
+  check_ended "after the save dialog" || return
+  stop_watch
+  [ ! -e "$FIXTURES/open-seen" ] || fail "the open dialog appeared" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_settings "$dir/zorep.ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
+}
+
+# ".txt" added to the name typed makes that of another existing file:
+# zorep.exe asks, naming the file, and Return answers No, bringing the save
+# dialog back; the existing file stays.
+scenario_replace_question() {
+  local dir=$SCENARIOS/question log=$LOGS/question.log question
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'an older report\r\n' >"$dir/report.txt"
+  cp "$dir/report.txt" "$FIXTURES/question-report.txt"
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" sample.dat
+  save_as report || return
+  question=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  screenshot "$question" "$SHOTS/replace-question.png" || true
+  answer_box "$question" Return
+  cancel_returned_save_dialog "$question" || return
+  check_same "$FIXTURES/question-report.txt" "$dir/report.txt" || fail "Return replaced the report" || return
+  check_files "$dir" report.txt sample.dat || return
+}
+
+# A working folder that refuses new files (a read-only mount): the report
+# goes elsewhere, zorep.ini to the user's own folder for programs, and the
+# next run started there proposes both names.
+scenario_read_only_folder() {
+  local dir=$SCENARIOS/read-only out=$SCENARIOS/read-only-out log=$LOGS/read-only.log
+  mkdir -p "$dir" "$out"
+  cp "$SAMPLE" "$dir/sample.dat"
+  mount --bind "$dir" "$dir" && mount -o remount,bind,ro "$dir" ||
+    skip "this system refuses a read-only mount" || return
+  read_only_steps "$dir" "$out" "$log"
+  local ok=$?
+  "$WINESERVER" -k >/dev/null 2>&1
+  umount "$dir" || ok=1
+  return $ok
+}
+
+read_only_steps() {
+  local dir=$1 out=$2 log=$3 ini save
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" sample.dat
+  save_as "$(winpath "$out/report.txt")" || return
+  check_ended "after the save dialog" || return
+  check_report "$out/report.txt" "$REFERENCE" || return
+  check_files "$dir" sample.dat || return
+  ini=$(find "$PREFIX/drive_c/users" -path '*/AppData/Local/zorep/zorep.ini' | head -n 1)
+  [ -n "$ini" ] || fail "zorep.ini is not in the user's folder" || return
+  check_settings "$ini" "$(winpath "$dir/sample.dat")" "$(winpath "$out/report.txt")" || return
+
+  rm "$out/report.txt"
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" ""
+  save=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW") || fail "no save dialog: no save was proposed" || return
+  sleep 0.5
+  enter_name "$save" ""
+  check_ended "after the save dialog: it had no remembered name" || return
+  check_report "$out/report.txt" "$REFERENCE" || return
+  rm -r "$(dirname "$ini")"
+}
+
 add_scenario complete scenario_complete
 add_scenario not-a-save scenario_not_a_save
 add_scenario cancel scenario_cancel
@@ -410,9 +540,12 @@ add_scenario remembered scenario_remembered
 add_scenario unicode-names scenario_unicode_names
 add_scenario unicode-remembered scenario_unicode_remembered
 add_scenario code-page-names scenario_code_page_names
-add_scenario planted-library scenario_planted_library
+add_scenario planted-libraries scenario_planted_libraries
 add_scenario held-report scenario_held_report
 add_scenario links scenario_links
 add_scenario fifos scenario_fifos
+add_scenario dropped-save scenario_dropped_save
+add_scenario replace-question scenario_replace_question
+add_scenario --root read-only-folder scenario_read_only_folder
 add_scenario --root full-disk scenario_full_disk
 run_suite "$@"

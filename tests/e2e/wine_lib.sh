@@ -11,9 +11,10 @@
 # holds a system.reg), plus screenshots/, logs/, and fixtures/ and one folder
 # per scenario under scenarios/ (those two are made afresh on every run).
 
-# What the program shows.
-OPEN_TITLE='ザンテロス データ出力プログラム - 入力ファイル選択'
-SAVE_TITLE='ザンテロス データ出力プログラム - 出力ファイル選択'
+# What the program shows: in Japanese where the system's interface is
+# Japanese, in English elsewhere (set by wine_setup from the locale).
+OPEN_TITLE=
+SAVE_TITLE=
 SIGNATURE='Kz_arc SaveData ver2.4'
 
 # Where the controls sit in the file dialog, from its left and from its
@@ -79,6 +80,14 @@ wine_setup() {
   # en_US.UTF-8 gives 1252.
   export LANG=${ZOREP_WINE_LANG:-ja_JP.UTF-8}
   export LC_ALL=$LANG
+  # Wine takes the interface's language from the locale too.
+  if [[ $LANG == ja* ]]; then
+    OPEN_TITLE='ザンテロス データ出力プログラム - 入力ファイル選択'
+    SAVE_TITLE='ザンテロス データ出力プログラム - 出力ファイル選択'
+  else
+    OPEN_TITLE='Zanteros data export - choose the save file'
+    SAVE_TITLE='Zanteros data export - choose the report file'
+  fi
 
   trap cleanup EXIT
   trap 'exit 130' INT
@@ -337,16 +346,18 @@ screenshot() {
 
 start_zorep() {
   local dir=$1 log=$2
-  (cd "$dir" && exec timeout -k 5 "$RUN_LIMIT" "$WINE" "$EXE") >>"$log" 2>&1 &
+  shift 2
+  (cd "$dir" && exec timeout -k 5 "$RUN_LIMIT" "$WINE" "$EXE" "$@") >>"$log" 2>&1 &
   ZOREP_PID=$!
   STARTED_WINE=1
 }
 
-# Starts zorep.exe in folder $1 (output to log $2) and waits until its open
+# Starts zorep.exe in folder $1 (output to log $2, with the arguments that
+# follow) and waits until its open
 # dialog is there; its window is then in OPEN.  (Not for a command
 # substitution: the program's PID must stay with the script.)
 start_at_open_dialog() {
-  start_zorep "$1" "$2"
+  start_zorep "$@"
   OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
   sleep 0.5
 }

@@ -614,44 +614,55 @@ bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::
   return WideToUtf8(value, buffer, capacity);
 }
 
-Procedure SystemProcedure(const wchar_t* library, const char* name) {
+namespace {
+
+// The module of the library `library` of the system's folder, loaded once;
+// nullptr when it cannot be had.
+HMODULE SystemModule(const wchar_t* library) {
   // The few libraries zorep uses, each loaded once.
   struct Loaded {
     wchar_t name[16];
     HMODULE module;
   };
-  static Loaded loaded[8];
+  static Loaded loaded[16];
   static std::size_t count = 0;
-  HMODULE module = nullptr;
-  for (std::size_t i = 0; i < count && module == nullptr; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (std::wcscmp(loaded[i].name, library) == 0) {
-      module = loaded[i].module;
+      return loaded[i].module;
     }
   }
-  if (module == nullptr) {
-    const std::size_t nameLength = std::wcslen(library);
-    wchar_t path[MAX_PATH + 16];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || nameLength >= std::size(loaded[0].name) ||
-        count == std::size(loaded)) {
-      return nullptr;
-    }
-    path[length] = L'\\';
-    std::wmemcpy(path + length + 1, library, nameLength + 1);
-    // By its full name; without the limit (systems that lack it), the
-    // libraries it needs are at least looked for in the system's folder
-    // before the program's (the altered search order).
-    module = LoadLibraryExW(
-        path, nullptr,
-        librariesLimited ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) {
-      return nullptr;
-    }
+  const std::size_t nameLength = std::wcslen(library);
+  wchar_t path[MAX_PATH + 16];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH || nameLength >= std::size(loaded[0].name) ||
+      count == std::size(loaded)) {
+    return nullptr;
+  }
+  path[length] = L'\\';
+  std::wmemcpy(path + length + 1, library, nameLength + 1);
+  // By its full name; without the limit (systems that lack it), the
+  // libraries it needs are at least looked for in the system's folder
+  // before the program's (the altered search order).
+  const HMODULE module = LoadLibraryExW(
+      path, nullptr,
+      librariesLimited ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module != nullptr) {
     std::wmemcpy(loaded[count].name, library, nameLength + 1);
     loaded[count].module = module;
     ++count;
   }
-  return reinterpret_cast<Procedure>(GetProcAddress(module, name));
+  return module;
+}
+
+}  // namespace
+
+bool LoadSystemLibrary(const wchar_t* library) {
+  return SystemModule(library) != nullptr;
+}
+
+Procedure SystemProcedure(const wchar_t* library, const char* name) {
+  const HMODULE module = SystemModule(library);
+  return module == nullptr ? nullptr : reinterpret_cast<Procedure>(GetProcAddress(module, name));
 }
 
 const char* UserLanguageName() {

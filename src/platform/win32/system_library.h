@@ -10,6 +10,12 @@ namespace zorep::platform {
 
 using Procedure = void (*)();
 
+// Loads the library `library` ("ole32.dll") of the system's folder, once;
+// false when it cannot be had.  Loaded this way first, a library is found
+// by its name afterwards wherever something asks for it without a path (a
+// delay-loaded import of another library): never in zorep's folder.
+bool LoadSystemLibrary(const wchar_t* library);
+
 // The function `name` of the library `library` ("user32.dll") of the
 // system's folder; nullptr when either cannot be had.
 Procedure SystemProcedure(const wchar_t* library, const char* name);

@@ -38,7 +38,17 @@ using MessageBoxCall = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 // loaded with the program, they would bring in libraries of their own (the
 // theme library among them) before anything could limit where those are
 // looked for.
+//
+// The libraries that the dialogs load later by their name alone (shell32
+// loads ole32 when it first needs it) are loaded first from the system's
+// folder too: the name then finds the one already loaded.
 DialogCall CommonDialog(const char* name) {
+  static const wchar_t* const kLoadedByName[] = {L"ole32.dll",   L"oleaut32.dll", L"shell32.dll",
+                                                 L"shlwapi.dll", L"comctl32.dll", L"uxtheme.dll",
+                                                 L"msimg32.dll"};
+  for (const wchar_t* library : kLoadedByName) {
+    platform::LoadSystemLibrary(library);
+  }
   return platform::SystemFunction<DialogCall>(L"comdlg32.dll", name);
 }
 

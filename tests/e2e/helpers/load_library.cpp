@@ -1,11 +1,15 @@
-// Loads the library named on its command line as any program does, from the
-// usual places, its own folder first: the control that shows a planted
-// library beside it is found and run.
+// Loads each library named on its command line as any program does, from
+// the usual places, its own folder first: the control that shows a planted
+// library beside it is found and run.  Exits with the count of libraries it
+// could not load.
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    return 2;
+  int missing = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (LoadLibraryW(argv[i]) == nullptr) {
+      ++missing;
+    }
   }
-  return LoadLibraryW(argv[1]) != nullptr ? 0 : 1;
+  return argc < 2 ? 2 : missing;
 }
