@@ -35,6 +35,24 @@ TEST(Language, FromTheFirstLocaleVariableSet) {
   }
 }
 
+// The name a system gives its interface's language ("ja" on a Japanese
+// Windows) or a locale's name.
+TEST(Language, ANameThatStartsWithJaIsJapanese) {
+  struct Case {
+    const char* name;
+    Language expected;
+  } const cases[] = {
+      {"ja", Language::kJapanese},   {"ja_JP.UTF-8", Language::kJapanese},
+      {"en", Language::kEnglish},    {"j", Language::kEnglish},
+      {"", Language::kEnglish},      {nullptr, Language::kEnglish},
+      {"jA_JP", Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
+    EXPECT_EQ(LanguageNamed(c.name), c.expected);
+  }
+}
+
 TEST(VisibleName, ControlsAndBrokenBytesAreShownAsEscapes) {
   struct Case {
     const char* name;

@@ -147,7 +147,8 @@ scenario_usage() {
   check_settings_kept || return
 }
 
-# The help and the version, on standard output with status 0.
+# The help and the version, on standard output with status 0; status 1
+# when standard output takes nothing.
 scenario_help() {
   local option
   row help
@@ -162,6 +163,9 @@ scenario_help() {
     check_outcome 0 || return
     [ "$(tr -d '\r' <"$dir/stdout.bin")" = "zorep $version" ] || fail "$option: $(cat "$dir/stdout.bin")" || return
   done
+  (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" --help </dev/null >/dev/full 2>"$dir/said.txt")
+  status=$?
+  check_outcome 1 || fail "--help to a full output: $REASON" || return
   check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || return
 }
 

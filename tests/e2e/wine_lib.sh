@@ -299,12 +299,15 @@ type_text() {
 }
 
 # Clicks into the dialog's file name field, then types TEXT (may be empty)
-# and presses Return.
+# in place of what it holds, and presses Return.
 enter_name() {
   local wid=$1 text=$2
   click_at "$wid" "$NAME_FIELD_X" $(($(window_height "$wid") - NAME_FIELD_FROM_BOTTOM))
   sleep 0.3
   if [ -n "$text" ]; then
+    # What is typed replaces what the field holds (a proposal).
+    xdotool key ctrl+a
+    sleep 0.2
     type_text "$text"
     sleep 0.3
   fi
