@@ -242,6 +242,12 @@ scenario_code_page_names() {
 # that the system maps from its own folder in every process (ntdll,
 # kernel32, kernelbase, the C runtime) are not tried: Windows never looks
 # for them beside a program.
+# The zorep.ini in the user's own folder for programs (%LOCALAPPDATA%\zorep)
+# of the suite's prefix, when there is one.
+user_settings() {
+  find "$PREFIX/drive_c/users" -path '*/AppData/Local/zorep/zorep.ini' 2>/dev/null | head -n 1
+}
+
 # A whole run in folder DIR (output to LOG): sample.dat in, REPORT.txt out.
 whole_run() {
   local dir=$1 log=$2 report=$3
@@ -411,6 +417,13 @@ scenario_fifos() {
   enter_name "$again" "$(winpath "$dir/report.txt")"
   check_ended "after the second name" || return
   check_report "$dir/report.txt" "$REFERENCE" || return
+  # Wine shows its host's FIFO as no file at all: the names go to the user's
+  # own folder, as for a folder that holds no zorep.ini and refuses one.
+  local ini
+  ini=$(user_settings)
+  [ -n "$ini" ] || fail "zorep.ini is not in the user's folder" || return
+  check_settings "$ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
+  rm -r "$(dirname "$ini")"
 
   [ -p "$dir/fifo.txt" ] && [ -p "$dir/zorep.ini" ] || fail "a FIFO was replaced" || return
   check_files "$dir" fifo.txt report.txt sample.dat zorep.ini || return
@@ -464,7 +477,7 @@ scenario_dropped_save() {
   start_watch "$OPEN_TITLE" "$FIXTURES/open-seen"
   start_zorep "$dir" "$log" "$(winpath "$dir/sample.dat")"
   save=$(wait_window "$SAVE_TITLE" "$FIRST_WINDOW") || fail "the save dialog did not appear" || return
-  sleep 0.5
+  sleep 1  # the process's first window: Wine may still be settling it
   enter_name "$save" report
   check_ended "after the save dialog" || return
   stop_watch
@@ -512,13 +525,15 @@ scenario_read_only_folder() {
 
 read_only_steps() {
   local dir=$1 out=$2 log=$3 ini save
+  ini=$(user_settings)
+  [ -z "$ini" ] || rm -r "$(dirname "$ini")"
   start_at_open_dialog "$dir" "$log" || return
   enter_name "$OPEN" sample.dat
   save_as "$(winpath "$out/report.txt")" || return
   check_ended "after the save dialog" || return
   check_report "$out/report.txt" "$REFERENCE" || return
   check_files "$dir" sample.dat || return
-  ini=$(find "$PREFIX/drive_c/users" -path '*/AppData/Local/zorep/zorep.ini' | head -n 1)
+  ini=$(user_settings)
   [ -n "$ini" ] || fail "zorep.ini is not in the user's folder" || return
   check_settings "$ini" "$(winpath "$dir/sample.dat")" "$(winpath "$out/report.txt")" || return
 
