@@ -5,6 +5,8 @@
 # Usage: deps.sh GROUP...
 #   native       the Linux program and its tests (the default)
 #   windows      the Windows build, Wine and the desktop tests
+#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb) and
+#                the check of the desktop entry
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
@@ -44,6 +46,17 @@ add_group() {
       need imagemagick import
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;
+    desktop)
+      # kdialog is left out: it brings in much of KDE, and the suite drives
+      # zenity, which every other desktop uses.
+      add_group native
+      need xvfb Xvfb
+      need xdotool xdotool
+      need imagemagick import
+      need locales /usr/sbin/locale-gen
+      need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic
+      need zenity zenity
+      need desktop-file-utils desktop-file-validate ;;
     analyze)
       need clang-format clang-format
       need clang-tidy clang-tidy
@@ -80,7 +93,7 @@ add_group() {
       need googletest /usr/src/googletest/CMakeLists.txt
       need hyperfine hyperfine ;;
     all)
-      for group in native windows analyze fuzz release screenshots; do add_group "$group"; done ;;
+      for group in native windows desktop analyze fuzz release screenshots; do add_group "$group"; done ;;
     *)
       echo "deps.sh: no group named $1" >&2
       exit 2 ;;
@@ -107,8 +120,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Wine takes its code page from the locale: the desktop suite runs under
-# ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252).
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|screenshots|all'; then
+# ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252); the Linux
+# desktop suite shows the dialogs in Japanese under ja_JP.UTF-8.
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|desktop|screenshots|all'; then
   generate=0
   for locale in ja_JP en_US; do
     if ! locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$"; then
