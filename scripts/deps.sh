@@ -77,7 +77,8 @@ add_group() {
       need tar tar
       need gzip gzip
       need unzip unzip
-      need coreutils sha256sum ;;
+      need coreutils sha256sum
+      need desktop-file-utils desktop-file-validate ;;
     screenshots)
       # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's
       # tools; and Wine's Marlett font for the caption buttons.
