@@ -563,7 +563,7 @@ bool RunProgram(const char* const* argv, char* output, std::size_t capacity, std
   }
   constexpr std::size_t kMostRead = std::size_t{1} << 20;
   std::size_t kept = 0;
-  char spill[512];
+  char spill[512] = {};
   while (length < kMostRead) {
     const bool room = kept + 1 < capacity;
     char* const into = room ? output + kept : spill;

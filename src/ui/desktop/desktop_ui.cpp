@@ -91,10 +91,10 @@ void DesktopUserInterface::SayFailed(FileDialog dialog, int status) {
   // Once, and whatever comes of it: the tool that just failed may fail again.
   Command command;
   ErrorCommand(tool_, program_, ui::TitleOf(dialog, language_), text, command);
-  char output[64];
-  std::size_t length;
-  int ignored;
   if (command.Fits()) {
+    char output[64];
+    std::size_t length;
+    int ignored;
     run_(command.Arguments(), output, sizeof output, length, ignored);
   }
 }
@@ -125,10 +125,10 @@ void TellNoTool(Language language) {
   }
   Command command;
   NoticeCommand(notifySend, text, command);
-  char output[64];
-  std::size_t length;
-  int status;
   if (command.Fits()) {
+    char output[64];
+    std::size_t length;
+    int status;
     platform::RunProgram(command.Arguments(), output, sizeof output, length, status);
   }
 }

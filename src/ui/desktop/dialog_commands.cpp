@@ -1,5 +1,6 @@
 #include "ui/desktop/dialog_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
@@ -14,6 +15,7 @@ using ui::IndexOf;
 // How each tool marks a box: a warning for a file that is no save, an
 // error for a file that failed.
 struct BoxRow {
+  // cppcheck-suppress unusedStructMember ; EveryRowInPlace reads it
   Message id;
   const char* text;  // zenity's option
   const char* kdialog;
@@ -92,14 +94,13 @@ Command& Command::Add(std::initializer_list<std::string_view> parts) {
     return *this;
   }
   const std::size_t start = used_;
-  for (const std::string_view part : parts) {
-    if (!AppendBytes(text_, kTextCapacity, used_, part.data(), part.size())) {
-      fits_ = false;
-      return *this;
-    }
-  }
-  if (!AppendBytes(text_, kTextCapacity, used_, "", 0)) {  // the terminator alone
-    fits_ = false;
+  // Each part, and then the terminator alone (for an argument of no parts).
+  fits_ = std::all_of(parts.begin(), parts.end(),
+                      [&](std::string_view part) {
+                        return AppendBytes(text_, kTextCapacity, used_, part.data(), part.size());
+                      }) &&
+          AppendBytes(text_, kTextCapacity, used_, "", 0);
+  if (!fits_) {
     return *this;
   }
   ++used_;  // past the argument's terminator
