@@ -14,6 +14,8 @@
 #    the same bytes as a dynamic build of the same commit;
 #  - CHANGELOG.md's newest entry is the version, and the manual page renders
 #    without a warning;
+#  - the Linux archive's install-desktop-entry.sh adds a valid desktop entry
+#    naming its zorep, and the icons, for one user, and removes them again;
 #  - cmake --install puts exactly the expected files under a DESTDIR.
 # Every failure is named; the status is 1 if any check fails.
 #
@@ -155,9 +157,11 @@ fi
 
 # --- The Linux archive ------------------------------------------------------
 listed=$(tar -tzf "$tarball")
-expected_tar=$(printf '%s\n' "$top/" "$top/LICENSE" "$top/README.md" "$top/zorep" "$top/zorep.1")
+expected_tar=$(printf '%s\n' "$top/" "$top/LICENSE" "$top/README.md" "$top/install-desktop-entry.sh" \
+  "$top/zorep" "$top/zorep-128.png" "$top/zorep-256.png" "$top/zorep-48.png" "$top/zorep.1" \
+  "$top/zorep.desktop")
 if [ "$listed" = "$expected_tar" ]; then
-  pass "the tar.gz holds $top/ with LICENSE, README.md, zorep, zorep.1"
+  pass "the tar.gz holds $top/ with LICENSE, README.md, install-desktop-entry.sh, zorep, its icons, zorep.1, zorep.desktop"
 else
   fail "the tar.gz's files: $(echo "$listed" | tr '\n' ' ')"
 fi
@@ -181,6 +185,23 @@ else
   fail "zorep.1: $(head -n 3 "$tmp/groff.err" | tr '\n' ' ')"
 fi
 
+# The desktop entry for one user, from a folder whose name needs quoting.
+unpacked="$tmp/a folder's \$name"
+mkdir -p "$unpacked" && tar -xzf "$tarball" -C "$unpacked"
+data=$tmp/desktop-data
+entry=$data/applications/zorep.desktop
+if XDG_DATA_HOME=$data "$unpacked/$top/install-desktop-entry.sh" >"$tmp/desktop.log" 2>&1 &&
+   grep -qxF "Exec=\"$tmp/a folder's \\\\\$name/$top/zorep\" %f" "$entry" &&
+   { ! command -v desktop-file-validate >/dev/null || desktop-file-validate "$entry" >>"$tmp/desktop.log" 2>&1; } &&
+   cmp -s "$data/icons/hicolor/256x256/apps/zorep.png" "$unpacked/$top/zorep-256.png" &&
+   [ -f "$data/icons/hicolor/48x48/apps/zorep.png" ] && [ -f "$data/icons/hicolor/128x128/apps/zorep.png" ] &&
+   XDG_DATA_HOME=$data "$unpacked/$top/install-desktop-entry.sh" --remove >>"$tmp/desktop.log" 2>&1 &&
+   [ -z "$(find "$data" -name 'zorep*')" ]; then
+  pass "install-desktop-entry.sh adds a valid entry naming its zorep and the icons, and removes them"
+else
+  fail "install-desktop-entry.sh: $(tr '\n' ' ' <"$tmp/desktop.log") (Exec line: $(grep -s '^Exec=' "$entry"))"
+fi
+
 output=$(cd "$tmp" && timeout 10 env -i "$zorep" --version </dev/null 2>&1)
 status=$?
 if [ $status = 0 ] && echo "$output" | grep -q "$version"; then
@@ -193,7 +214,7 @@ fi
 # build that cmake --install installs.
 native=$tmp/native
 if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_TESTS=OFF &&
-    cmake --build "$native" --target zorep -j 2) >"$tmp/native.log" 2>&1; then
+    cmake --build "$native" --target zorep desktop_icons -j 2) >"$tmp/native.log" 2>&1; then
   for program in static dynamic; do
     run=$tmp/run-$program
     mkdir -p "$run"
@@ -216,12 +237,14 @@ if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_
   DESTDIR=$tmp/destdir cmake --install "$native" --prefix /usr >"$tmp/install.log" 2>&1
   installed=$(cd "$tmp/destdir" && find . -type f -o -type l | sort)
   expected=$(printf '%s\n' ./usr/bin/zorep ./usr/share/doc/zorep/CHANGELOG.md ./usr/share/doc/zorep/LICENSE \
-                               ./usr/share/doc/zorep/README.md ./usr/share/man/man1/zorep.1 | sort)
+                               ./usr/share/doc/zorep/README.md ./usr/share/man/man1/zorep.1 \
+                               ./usr/share/applications/zorep.desktop \
+                               ./usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png | sort)
   echo "$installed" | sed 's/^/     /'
   if [ "$installed" = "$expected" ] && [ -x "$tmp/destdir/usr/bin/zorep" ]; then
-    pass "cmake --install puts bin/zorep, share/man/man1/zorep.1 and share/doc/zorep/ in place"
+    pass "cmake --install puts bin/zorep, share/man/man1/zorep.1, share/doc/zorep/, the desktop entry and icons in place"
   else
-    fail "cmake --install installed other files than bin/zorep, share/man/man1/zorep.1, share/doc/zorep/{CHANGELOG.md,LICENSE,README.md}"
+    fail "cmake --install installed other files than bin/zorep, share/man/man1/zorep.1, share/doc/zorep/{CHANGELOG.md,LICENSE,README.md}, share/applications/zorep.desktop, share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png"
   fi
 else
   tail -n 20 "$tmp/native.log"

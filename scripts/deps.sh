@@ -5,6 +5,8 @@
 # Usage: deps.sh GROUP...
 #   native       the Linux program and its tests (the default)
 #   windows      the Windows build, Wine and the desktop tests
+#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb) and
+#                the check of the desktop entry
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
@@ -45,6 +47,17 @@ add_group() {
       need imagemagick import
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;
+    desktop)
+      # kdialog is left out: it brings in much of KDE, and the suite drives
+      # zenity, which every other desktop uses.
+      add_group native
+      need xvfb Xvfb
+      need xdotool xdotool
+      need imagemagick import
+      need locales /usr/sbin/locale-gen
+      need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic
+      need zenity zenity
+      need desktop-file-utils desktop-file-validate ;;
     analyze)
       # The compile databases of the native and windows presets.
       add_group native
@@ -69,7 +82,8 @@ add_group() {
       need tar tar
       need gzip gzip
       need unzip unzip
-      need coreutils sha256sum ;;
+      need coreutils sha256sum
+      need desktop-file-utils desktop-file-validate ;;
     screenshots)
       # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's
       # tools; and Wine's Marlett font for the caption buttons.
@@ -85,7 +99,7 @@ add_group() {
       need googletest /usr/src/googletest/CMakeLists.txt
       need hyperfine hyperfine ;;
     all)
-      for group in native windows analyze fuzz release screenshots; do add_group "$group"; done ;;
+      for group in native windows desktop analyze fuzz release screenshots; do add_group "$group"; done ;;
     *)
       echo "deps.sh: no group named $1" >&2
       exit 2 ;;
@@ -112,8 +126,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Wine takes its code page from the locale: the desktop suite runs under
-# ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252).
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|screenshots|all'; then
+# ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252); the Linux
+# desktop suite shows the dialogs in Japanese under ja_JP.UTF-8.
+if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|desktop|screenshots|all'; then
   generate=0
   for locale in ja_JP en_US; do
     if ! locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$"; then

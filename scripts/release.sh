@@ -7,7 +7,11 @@
 #                                      LICENSE.txt; texts in UTF-8 with a
 #                                      byte-order mark and CR LF
 #   zorep-VERSION-linux-x86_64.tar.gz  zorep-VERSION-linux-x86_64/ with the
-#                                      static zorep, zorep.1, README.md, LICENSE
+#                                      static zorep, zorep.1, README.md, LICENSE,
+#                                      the desktop entry zorep.desktop, its
+#                                      icons zorep-{48,128,256}.png and
+#                                      install-desktop-entry.sh, which adds
+#                                      them to one user's menus
 #   SHA256SUMS                         for both (sha256sum -c SHA256SUMS)
 #
 # VERSION is the project's version in CMakeLists.txt.  The archives are
@@ -60,14 +64,17 @@ mkdir -p "$dist"
 python=/usr/bin/python3
 files=$root/scripts/release_files.py
 
-# Linux: the static program, stripped, with its manual page and documents.
+# Linux: the static program, stripped, with its manual page, documents,
+# desktop entry and icons.
 linux_name=zorep-$version-linux-x86_64
 linux_stage=$work/stage/$linux_name
 mkdir -p "$linux_stage"
 strip -o "$linux_stage/zorep" "$linux_build/zorep"
-cp "$linux_build/zorep.1" "$src/README.md" "$src/LICENSE" "$linux_stage/"
-chmod 0755 "$linux_stage" "$linux_stage/zorep"
-chmod 0644 "$linux_stage/zorep.1" "$linux_stage/README.md" "$linux_stage/LICENSE"
+cp "$linux_build/zorep.1" "$src/README.md" "$src/LICENSE" "$src/src/app/zorep.desktop" \
+  "$src/src/app/install-desktop-entry.sh" "$linux_build"/zorep-{48,128,256}.png "$linux_stage/"
+chmod 0755 "$linux_stage" "$linux_stage/zorep" "$linux_stage/install-desktop-entry.sh"
+chmod 0644 "$linux_stage/zorep.1" "$linux_stage/README.md" "$linux_stage/LICENSE" \
+  "$linux_stage/zorep.desktop" "$linux_stage"/zorep-{48,128,256}.png
 tar -C "$work/stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$linux_name" |
   gzip -9 -n >"$dist/$linux_name.tar.gz"

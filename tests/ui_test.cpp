@@ -1,12 +1,17 @@
-// What every front end shares: the choice of language and how a name is
-// shown in a line of text.
+// What every front end shares: the choice of language, how a name is
+// shown in a line of text, the file dialogs' filters, and what the command
+// line asks of the run's front end.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/text.h"
+#include "support/expected_texts.h"
+#include "ui/command_line/command_line.h"
 #include "ui/language.h"
 #include "ui/visible_name.h"
+#include "ui/words.h"
 
 namespace zorep::ui {
 namespace {
@@ -78,6 +83,69 @@ TEST(VisibleName, ControlsAndBrokenBytesAreShownAsEscapes) {
     AppendVisibleName(text, c.name);
     EXPECT_TRUE(text.Fits());
     EXPECT_EQ(text.View(), c.shown);
+  }
+}
+
+// In Japanese the filters are those of the Windows program's dialogs; the
+// pattern of every name is "*" where Windows writes "*.*".
+TEST(FileFilters, TheWindowsDialogsFiltersInBothLanguages) {
+  struct Case {
+    FileDialog dialog;
+    std::vector<const char*> windows;  // text, pattern, text, pattern...
+    std::vector<const char*> english;
+  } const cases[] = {
+      {FileDialog::kOpenSave,
+       {test::readable::kOpenFilter[0], test::readable::kOpenFilter[1]},
+       {"Zanteros save data (*.dat)"}},
+      {FileDialog::kSaveReport,
+       {test::readable::kSaveFilter[0], test::readable::kSaveFilter[1],
+        test::readable::kSaveFilter[2], test::readable::kSaveFilter[3]},
+       {"Text files (*.txt)", "All files (*.*)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.dialog));
+    const auto filters = FiltersOf(c.dialog);
+    ASSERT_EQ(filters.size() * 2, c.windows.size());
+    ASSERT_EQ(filters.size(), c.english.size());
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+      EXPECT_STREQ(TextOf(filters[i], Language::kJapanese), c.windows[2 * i]);
+      EXPECT_STREQ(TextOf(filters[i], Language::kEnglish), c.english[i]);
+      const std::string windowsPattern = c.windows[2 * i + 1];
+      EXPECT_EQ(filters[i].pattern, windowsPattern == "*.*" ? "*" : windowsPattern);
+    }
+  }
+}
+
+// --dialogs and --terminal choose the run's front end, the last one given
+// counting; without either the choice is left to the system.  An export
+// asks nothing, whichever is given.
+TEST(CommandLine, TheFrontEndAskedFor) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool runDialogs;
+    FrontEndRequest frontEnd;
+    const char* dropped;
+  } const cases[] = {
+      {{"zorep"}, true, FrontEndRequest::kAutomatic, nullptr},
+      {{"zorep", "--dialogs"}, true, FrontEndRequest::kDialogs, nullptr},
+      {{"zorep", "--terminal", "game.dat"}, true, FrontEndRequest::kTerminal, "game.dat"},
+      {{"zorep", "game.dat", "--dialogs"}, true, FrontEndRequest::kDialogs, "game.dat"},
+      {{"zorep", "--dialogs", "--terminal"}, true, FrontEndRequest::kTerminal, nullptr},
+      {{"zorep", "--terminal", "--dialogs"}, true, FrontEndRequest::kDialogs, nullptr},
+      {{"zorep", "--", "--dialogs"}, true, FrontEndRequest::kAutomatic, "--dialogs"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* argument : c.arguments) {
+      line += std::string(argument) + " ";
+    }
+    SCOPED_TRACE(line);
+    const command_line::Decision decision =
+        command_line::Decide(static_cast<int>(c.arguments.size()), c.arguments.data(), "1.0",
+                             Language::kEnglish, nullptr);
+    EXPECT_EQ(decision.runDialogs, c.runDialogs);
+    EXPECT_EQ(decision.frontEnd, c.frontEnd);
+    EXPECT_STREQ(decision.dropped, c.dropped);
   }
 }
 

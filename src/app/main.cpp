@@ -2,9 +2,12 @@
 // entry is the one place that reads the command line and picks the front
 // end: the command line answers what it asks for itself (the help, the
 // version, an export without dialogs); otherwise the run starts with the
-// common dialogs on Windows and the terminal's prompts elsewhere, and ends
-// the process with status 1.
+// common dialogs on Windows, and elsewhere with the terminal's prompts or
+// the desktop's dialogs (ui/front_end.h says which), and ends the process
+// with status 1.  Where the desktop's dialogs are wanted and no program is
+// installed to show them, the process ends with status 3 before the run.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "run/export_run.h"
@@ -14,6 +17,8 @@
 #include "platform/win32/utf16.h"
 #include "ui/win32/common_dialogs.h"
 #else
+#include "ui/desktop/desktop_ui.h"
+#include "ui/front_end.h"
 #include "ui/terminal/terminal_ui.h"
 #endif
 
@@ -34,8 +39,23 @@ namespace {
 #if defined(_WIN32)
   zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
 #else
-  static zorep::terminal::TerminalUserInterface terminal(stdin, stderr, language);
-  zorep::UserInterface& user = terminal;
+  const zorep::ui::FrontEnd frontEnd = zorep::ui::ChooseFrontEnd(
+      zorep::platform::StandardInputKind(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
+      decision.frontEnd);
+  zorep::UserInterface* chosen;
+  if (frontEnd == zorep::ui::FrontEnd::kDesktop) {
+    static zorep::desktop::FoundTool tool;
+    if (!zorep::desktop::FindTool(tool)) {
+      zorep::desktop::TellNoTool(language);
+      zorep::platform::EndProcess(zorep::ui::kNoWayToAskStatus);
+    }
+    static zorep::desktop::DesktopUserInterface desktop(tool.tool, tool.program, language);
+    chosen = &desktop;
+  } else {
+    static zorep::terminal::TerminalUserInterface terminal(stdin, stderr, language);
+    chosen = &terminal;
+  }
+  zorep::UserInterface& user = *chosen;
 #endif
   int progress;
   zorep::platform::EndProcess(zorep::ExportRun(user, decision.dropped, progress));

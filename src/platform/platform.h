@@ -1,5 +1,6 @@
 // The operating system's calls that zorep makes, behind one header: files,
-// their whole replacement, folders, the registry and the process's set-up.
+// their whole replacement, folders, the registry, standard input, other
+// programs and the process's set-up.
 //
 // platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
 // platform_posix.cpp with the POSIX calls (the native Linux build).  This
@@ -161,6 +162,36 @@ inline constexpr bool kHasSystemRegistry =
 // is missing, the value is not a string, it does not fit in `capacity`
 // bytes, or the system has no registry.
 bool ReadMachineString(const char* subkey, const char* name, char* buffer, std::size_t capacity);
+
+// ---------------------------------------------------------------------------
+// Standard input, and other programs.
+
+// What the process's standard input is.
+enum class InputKind {
+  kTerminal,  // a terminal
+  kPipe,      // a pipe or a socket
+  kFile,      // a regular file
+  kOther,     // anything else: a device such as /dev/null, or none at all
+};
+
+InputKind StandardInputKind();
+
+// True when `path` is a regular file that this process may run.
+bool IsExecutableFile(const char* path);
+
+// Runs the program argv[0] (looked up in PATH when the name holds no
+// separator) with the arguments `argv` (ended by a null pointer), never
+// through a shell: its standard input is empty and what it writes to
+// standard error is dropped.  Waits for it to end, and leaves in
+// `exitStatus` its exit status, or 128 plus the number of the signal that
+// ended it.  What it writes to standard output lands in `output`, always
+// terminated: `length` is how many bytes it wrote in all, so that a length
+// of `capacity` or more says the output did not fit (`output` then holds its
+// first capacity - 1 bytes).  Past 1 MiB nothing more is read, and a
+// program that writes on gets a closed pipe.  False, with `output` empty,
+// when the program could not be started; Windows never starts one here.
+bool RunProgram(const char* const* argv, char* output, std::size_t capacity, std::size_t& length,
+                int& exitStatus);
 
 // ---------------------------------------------------------------------------
 // The process.

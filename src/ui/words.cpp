@@ -11,17 +11,27 @@ const char* In(const Row& row, Language language) {
   return language == Language::kJapanese ? row.text : row.english;
 }
 
+constexpr FileFilter kOpenFilters[] = {
+    {"ザンテロス セーブデータ (*.dat)", "Zanteros save data (*.dat)", "*.dat"},
+};
+
+constexpr FileFilter kSaveFilters[] = {
+    {"テキストファイル (*.txt)", "Text files (*.txt)", "*.txt"},
+    {"すべてのファイル (*.*)", "All files (*.*)", "*"},
+};
+
 struct DialogRow {
   FileDialog id;
   const char* text;  // the title
   const char* english;
+  std::span<const FileFilter> filters;
 };
 
 constexpr DialogRow kDialogs[IndexOf(FileDialog::kCount)] = {
     {FileDialog::kOpenSave, "ザンテロス データ出力プログラム - 入力ファイル選択",
-     "Zanteros data export - choose the save file"},
+     "Zanteros data export - choose the save file", kOpenFilters},
     {FileDialog::kSaveReport, "ザンテロス データ出力プログラム - 出力ファイル選択",
-     "Zanteros data export - choose the report file"},
+     "Zanteros data export - choose the report file", kSaveFilters},
 };
 static_assert(EveryRowInPlace(kDialogs));
 
@@ -109,6 +119,14 @@ FileDialog DialogOf(Question question) {
 const char* CauseOf(platform::FileError cause, Language language) {
   const char* const text = In(kCauses[IndexOf(cause)], language);
   return text[0] == '\0' ? nullptr : text;
+}
+
+std::span<const FileFilter> FiltersOf(FileDialog dialog) {
+  return kDialogs[IndexOf(dialog)].filters;
+}
+
+const char* TextOf(const FileFilter& filter, Language language) {
+  return In(filter, language);
 }
 
 }  // namespace zorep::ui

@@ -1,7 +1,10 @@
 // What the run's dialogs, messages, questions and the causes of file
 // failures say, in Japanese and in English (UTF-8), for the front ends that
-// speak the user's language: the terminal's prompts and the command line.
+// speak the user's language: the terminal's prompts, the desktop's dialogs
+// and the command line.
 #pragma once
+
+#include <span>
 
 #include "platform/platform.h"
 #include "run/user_interface.h"
@@ -19,5 +22,18 @@ const char* TextOf(Question question, Language language);
 FileDialog DialogOf(Question question);
 // The line that names a cause; null where there is none to name.
 const char* CauseOf(platform::FileError cause, Language language);
+
+// A kind of file that a file dialog offers in its list.
+struct FileFilter {
+  const char* text;  // what the list shows, in Japanese
+  const char* english;
+  const char* pattern;  // the names it shows, as a desktop's dialog takes them
+};
+
+// The filters of `dialog`, the one selected at first first: those of the
+// Windows program's dialogs.  Its "*.*" takes every name there, dotted or
+// not; here the pattern of every name is "*".
+std::span<const FileFilter> FiltersOf(FileDialog dialog);
+const char* TextOf(const FileFilter& filter, Language language);
 
 }  // namespace zorep::ui

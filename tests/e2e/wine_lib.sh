@@ -1,15 +1,18 @@
 # shellcheck shell=bash disable=SC2034  # the constants are for the suites that source this
 # The harness of the desktop suite (sourced after lib.sh, not run): a private
 # Xvfb display, a Wine prefix of its own, zorep.exe started and stopped by its
-# PID, and its dialogs driven with xdotool.  Every wait has a deadline, and
-# every process started here is ended when the suite exits: by its PID, or
-# with `wineserver -k` for this suite's own WINEPREFIX.
+# PID, and its dialogs driven with xdotool (with the helpers of x11_lib.sh,
+# which this file sources).  Every wait has a deadline, and every process
+# started here is ended when the suite exits: by its PID, or with
+# `wineserver -k` for this suite's own WINEPREFIX.
 #
 # wine_setup ZOREP_EXE SAMPLE_SAVE WORK_DIR prepares all of it, in the locale
 # ZOREP_WINE_LANG (ja_JP.UTF-8 when unset).  WORK_DIR
 # belongs to the suite: it keeps the prefix there (reused when it already
 # holds a system.reg), plus screenshots/, logs/, and fixtures/ and one folder
 # per scenario under scenarios/ (those two are made afresh on every run).
+
+source "$(dirname "${BASH_SOURCE[0]}")/x11_lib.sh"
 
 # What the program shows: in Japanese where the system's interface is
 # Japanese, in English elsewhere (set by wine_setup from the locale).
@@ -34,9 +37,6 @@ EXIT_WAIT=20     # seconds to wait for the program to end after the last step
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
-XVFB_PID=
-ZOREP_PID=
-WATCH_PID=
 STARTED_WINE=
 
 # ---- setting up and tearing down ---------------------------------------------
@@ -107,30 +107,6 @@ wine_setup() {
   fi
 }
 
-# Starts a private Xvfb on the first free display (-displayfd) and exports
-# DISPLAY.
-start_display() {
-  local display_file=$WORK/display limit
-  rm -f "$display_file"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" \
-    >"$LOGS/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  limit=$(deadline_in 15)
-  while before "$limit"; do
-    if grep -qE '^[0-9]+$' "$display_file" 2>/dev/null; then
-      break
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if ! grep -qE '^[0-9]+$' "$display_file" 2>/dev/null; then
-    echo "Xvfb did not start (see $LOGS/xvfb.log)" >&2
-    exit 2
-  fi
-  DISPLAY=:$(head -n1 "$display_file")
-  export DISPLAY
-}
-
 # Makes the prefix when it holds no system.reg yet; otherwise ends a server
 # left over from an earlier run, which may still hold an old display.
 prepare_prefix() {
@@ -153,11 +129,7 @@ cleanup() {
   if [ -n "$STARTED_WINE" ]; then
     "$WINESERVER" -k >/dev/null 2>&1
   fi
-  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
-  XVFB_PID=
+  stop_display
 }
 
 # Run after every scenario (see run_scenario): after a failure nothing may be
@@ -176,13 +148,6 @@ scenario_ended() {
     >>"$LOGS/timings.log"
 }
 
-# ---- time --------------------------------------------------------------------
-
-# True while `deadline` (from `now`) lies in the future.
-before() { perl -e 'exit(($ARGV[0] > $ARGV[1]) ? 0 : 1)' "$1" "$(now)"; }
-
-deadline_in() { perl -e 'printf "%.3f", $ARGV[0] + $ARGV[1]' "$(now)" "$1"; }
-
 # ---- windows -----------------------------------------------------------------
 
 # Z:\path\to\thing for a Unix path (Wine maps Z: to /).
@@ -191,111 +156,10 @@ winpath() {
   printf 'Z:%s' "$p"
 }
 
-# Window ids whose name is exactly TITLE (one a line, possibly none).
-windows_named() {
-  xdotool search --name "^$1\$" 2>/dev/null
-}
-
-# Waits up to SECONDS for a window named TITLE whose id is not EXCLUDE and,
-# when GONE is given, until window GONE no longer carries the title.  Prints
-# the id.  Fails early when zorep.exe has already ended.
-wait_window() {
-  local title=$1 seconds=$2 exclude=${3:-} gone=${4:-}
-  local limit id found
-  limit=$(deadline_in "$seconds")
-  while before "$limit"; do
-    found=
-    local ids
-    ids=$(windows_named "$title")
-    if [ -n "$gone" ] && grep -qx "$gone" <<<"$ids"; then
-      ids=
-    fi
-    for id in $ids; do
-      if [ "$id" != "$exclude" ]; then
-        found=$id
-        break
-      fi
-    done
-    if [ -n "$found" ]; then
-      echo "$found"
-      return 0
-    fi
-    if [ -n "$ZOREP_PID" ] && ! kill -0 "$ZOREP_PID" 2>/dev/null; then
-      return 2
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-
-# Waits up to SECONDS until no window is named TITLE.
-wait_no_window() {
-  local title=$1 seconds=$2 limit
-  limit=$(deadline_in "$seconds")
-  while before "$limit"; do
-    [ -z "$(windows_named "$title")" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-# Notes in FLAG whenever a window named TITLE exists, until stop_watch.
-start_watch() {
-  local title=$1 flag=$2
-  rm -f "$flag"
-  (
-    while :; do
-      if [ -n "$(windows_named "$title")" ]; then
-        echo seen >"$flag"
-      fi
-      sleep 0.15
-    done
-  ) &
-  WATCH_PID=$!
-}
-
-stop_watch() {
-  [ -n "$WATCH_PID" ] || return 0
-  kill "$WATCH_PID" 2>/dev/null
-  wait "$WATCH_PID" 2>/dev/null
-  WATCH_PID=
-}
-
-click_at() {
-  local wid=$1 x=$2 y=$3
-  xdotool mousemove --window "$wid" "$x" "$y" click 1
-}
-
-# The height of window WID in pixels.
-window_height() {
-  xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'
-}
-
 # Clicks the Cancel button of file dialog WID.
 click_cancel() {
   local wid=$1
   click_at "$wid" "$CANCEL_X" $(($(window_height "$wid") - CANCEL_FROM_BOTTOM))
-}
-
-# Types TEXT into the focused window.  xdotool types a character that the
-# keyboard map lacks by binding it to a spare key for the moment; Wine must
-# see the new map before the key arrives, so such characters go one at a
-# time, with pauses around them, and runs of ASCII at full speed.
-type_text() {
-  local text=$1 run= char i
-  for ((i = 0; i < ${#text}; i++)); do
-    char=${text:i:1}
-    if [[ $char == [[:ascii:]] ]]; then
-      run+=$char
-      continue
-    fi
-    [ -z "$run" ] || xdotool type --delay 25 -- "$run"
-    run=
-    sleep 0.2
-    xdotool type --delay 150 -- "$char"
-    sleep 0.2
-  done
-  [ -z "$run" ] || xdotool type --delay 25 -- "$run"
 }
 
 # Clicks into the dialog's file name field, then types TEXT (may be empty)
@@ -329,22 +193,6 @@ press_ok() {
   fi
 }
 
-# Saves window WID as OUT (and the whole screen as OUT with -screen) once the
-# window has been drawn: a window still blank gives an image of few colours.
-screenshot() {
-  local wid=$1 out=$2 i colours
-  for i in $(seq 1 15); do
-    import -window "$wid" "$out" 2>/dev/null
-    colours=$(convert "$out" -format '%k' info: 2>/dev/null || echo 0)
-    if [ "${colours:-0}" -gt 20 ]; then
-      import -window root "${out%.png}-screen.png" 2>/dev/null
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
-
 # ---- the program -------------------------------------------------------------
 
 start_zorep() {
@@ -363,40 +211,6 @@ start_at_open_dialog() {
   start_zorep "$@"
   OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
   sleep 0.5
-}
-
-# Waits up to SECONDS for zorep.exe to end; sets EXIT_STATUS (empty when it
-# had to be stopped).
-wait_exit() {
-  local seconds=$1 limit
-  limit=$(deadline_in "$seconds")
-  EXIT_STATUS=
-  while before "$limit"; do
-    if ! kill -0 "$ZOREP_PID" 2>/dev/null; then
-      wait "$ZOREP_PID"
-      EXIT_STATUS=$?
-      ZOREP_PID=
-      return 0
-    fi
-    sleep 0.2
-  done
-  stop_zorep
-  return 1
-}
-
-stop_zorep() {
-  [ -n "$ZOREP_PID" ] || return 0
-  if kill -0 "$ZOREP_PID" 2>/dev/null; then
-    kill "$ZOREP_PID" 2>/dev/null
-    local i
-    for i in $(seq 1 25); do
-      kill -0 "$ZOREP_PID" 2>/dev/null || break
-      sleep 0.2
-    done
-    kill -KILL "$ZOREP_PID" 2>/dev/null
-  fi
-  wait "$ZOREP_PID" 2>/dev/null
-  ZOREP_PID=
 }
 
 # ---- checks of a desktop run -------------------------------------------------

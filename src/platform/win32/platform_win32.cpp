@@ -665,6 +665,39 @@ Procedure SystemProcedure(const wchar_t* library, const char* name) {
   return module == nullptr ? nullptr : reinterpret_cast<Procedure>(GetProcAddress(module, name));
 }
 
+InputKind StandardInputKind() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+    return InputKind::kOther;
+  }
+  DWORD mode;
+  switch (GetFileType(input)) {
+    case FILE_TYPE_CHAR:
+      return GetConsoleMode(input, &mode) ? InputKind::kTerminal : InputKind::kOther;
+    case FILE_TYPE_PIPE:
+      return InputKind::kPipe;
+    case FILE_TYPE_DISK:
+      return InputKind::kFile;
+    default:
+      return InputKind::kOther;
+  }
+}
+
+// zorep.exe shows the system's own dialogs and runs no other program.
+bool IsExecutableFile(const char*) {
+  return false;
+}
+
+bool RunProgram(const char* const*, char* output, std::size_t capacity, std::size_t& length,
+                int& exitStatus) {
+  if (capacity > 0) {
+    output[0] = '\0';
+  }
+  length = 0;
+  exitStatus = -1;
+  return false;
+}
+
 const char* UserLanguageName() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
 }

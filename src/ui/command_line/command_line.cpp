@@ -15,7 +15,7 @@ namespace {
 using ui::Language;
 
 constexpr char kHelp[] =
-    "usage: zorep [SAVE]\n"
+    "usage: zorep [--dialogs | --terminal] [SAVE]\n"
     "       zorep [--format=FORMAT] SAVE REPORT\n"
     "       zorep --help | --version\n"
     "\n"
@@ -34,6 +34,14 @@ constexpr char kHelp[] =
     "Proton prefixes, Lutris's and Bottles'.  Exit status: 1, whatever\n"
     "happened in the run.\n"
     "\n"
+    "On Linux the names are asked for by prompts on the terminal, or by the\n"
+    "desktop's own dialogs (shown by zenity, or by kdialog on KDE) when\n"
+    "standard input is none of a terminal, a pipe and a file and a desktop\n"
+    "session is there (DISPLAY or WAYLAND_DISPLAY is set): as when zorep is\n"
+    "started from a menu or a file manager.  --dialogs and --terminal choose\n"
+    "one or the other.  Exit status 3: the dialogs were wanted, and neither\n"
+    "zenity nor kdialog is installed.\n"
+    "\n"
     "zorep [--format=FORMAT] SAVE REPORT writes the report of SAVE to REPORT,\n"
     "exactly that name, and asks nothing: an existing file is replaced, and\n"
     "\"-\" is standard output.  zorep.ini is neither read nor written.  Exit\n"
@@ -49,12 +57,14 @@ constexpr char kHelp[] =
     "\n"
     "Options:\n"
     "  --format=FORMAT  the form of the report written to REPORT\n"
+    "  --dialogs        ask through the desktop's dialogs\n"
+    "  --terminal       ask through prompts on the terminal\n"
     "  -h, --help       show this text and end\n"
     "  -V, --version    show the version and end\n"
     "  --               the end of the options\n";
 
 constexpr char kHelpJapanese[] =
-    "使い方: zorep [セーブ]\n"
+    "使い方: zorep [--dialogs | --terminal] [セーブ]\n"
     "        zorep [--format=形式] セーブ レポート\n"
     "        zorep --help | --version\n"
     "\n"
@@ -73,6 +83,14 @@ constexpr char kHelpJapanese[] =
     "Proton のプレフィックス、Lutris、Bottles です。終了ステータスは、何が\n"
     "あっても 1 です。\n"
     "\n"
+    "Linux では、端末のプロンプトか、デスクトップのダイアログ (zenity、KDE\n"
+    "では kdialog が表示します) で名前を尋ねます。ダイアログを使うのは、標準\n"
+    "入力が端末でもパイプでもファイルでもなく、デスクトップのセッションが\n"
+    "あるとき (DISPLAY か WAYLAND_DISPLAY が設定されているとき) です。\n"
+    "メニューやファイルマネージャーから起動したときがそうです。--dialogs と\n"
+    "--terminal でどちらかを選べます。終了ステータス 3 は、ダイアログが\n"
+    "必要なのに zenity も kdialog もインストールされていないことを表します。\n"
+    "\n"
     "zorep [--format=形式] セーブ レポート は、セーブのレポートを、何も尋ねずに\n"
     "その名前のとおりに書き出します。既にあるファイルは置き換え、\"-\" は標準\n"
     "出力です。zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
@@ -88,6 +106,8 @@ constexpr char kHelpJapanese[] =
     "\n"
     "オプション:\n"
     "  --format=形式  レポートの形式\n"
+    "  --dialogs      デスクトップのダイアログで尋ねます\n"
+    "  --terminal     端末のプロンプトで尋ねます\n"
     "  -h, --help     この説明を表示して終了します\n"
     "  -V, --version  バージョンを表示して終了します\n"
     "  --             オプションの終わり\n";
@@ -102,7 +122,8 @@ struct Words {
 };
 
 constexpr Words kEnglish = {
-    "usage: zorep [SAVE] | zorep [--format=FORMAT] SAVE REPORT | zorep --help",
+    "usage: zorep [--dialogs | --terminal] [SAVE] | zorep [--format=FORMAT] SAVE REPORT | "
+    "zorep --help",
     "unknown option \"%s\"",
     "unknown format \"%s\" (report, text, csv or json)",
     "extra argument \"%s\"",
@@ -111,7 +132,8 @@ constexpr Words kEnglish = {
 };
 
 constexpr Words kJapanese = {
-    "使い方: zorep [セーブ] | zorep [--format=形式] セーブ レポート | zorep --help",
+    "使い方: zorep [--dialogs | --terminal] [セーブ] | zorep [--format=形式] セーブ レポート | "
+    "zorep --help",
     "オプション \"%s\" は使えません",
     "形式 \"%s\" はありません (report、text、csv、json のどれかです)",
     "引数 \"%s\" は余分です",
@@ -181,7 +203,7 @@ class ErrorLine {
 };
 
 Decision End(int status) {
-  return {false, nullptr, status};
+  return {false, nullptr, status, ui::FrontEndRequest::kAutomatic};
 }
 
 Decision UsageError(const Words& words, ShowLine show, const char* pattern, const char* argument) {
@@ -247,6 +269,7 @@ Decision Decide(int argc, const char* const* argv, const char* version, Language
   const char* operands[2] = {};
   int operandCount = 0;
   const char* formatName = nullptr;
+  ui::FrontEndRequest frontEnd = ui::FrontEndRequest::kAutomatic;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* const argument = argv[i];
@@ -268,6 +291,10 @@ Decision Decide(int argc, const char* const* argv, const char* version, Language
       formatName = argument + 9;
     } else if (std::strcmp(argument, "--format") == 0 && i + 1 < argc) {
       formatName = argv[++i];
+    } else if (std::strcmp(argument, "--dialogs") == 0) {
+      frontEnd = ui::FrontEndRequest::kDialogs;
+    } else if (std::strcmp(argument, "--terminal") == 0) {
+      frontEnd = ui::FrontEndRequest::kTerminal;
     } else {
       return UsageError(words, show, words.unknownOption, argument);
     }
@@ -290,7 +317,7 @@ Decision Decide(int argc, const char* const* argv, const char* version, Language
   if (operandCount == 2) {
     return Export(language, show, operands[0], operands[1], format);
   }
-  return {true, operands[0], 0};
+  return {true, operands[0], 0, frontEnd};
 }
 
 }  // namespace zorep::command_line

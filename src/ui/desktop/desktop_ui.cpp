@@ -1,0 +1,136 @@
+#include "ui/desktop/desktop_ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/text.h"
+#include "ui/desktop/desktop_words.h"
+#include "ui/words.h"
+
+namespace zorep::desktop {
+namespace {
+
+const char* SearchPath() {
+  const char* const path = std::getenv("PATH");
+  return path != nullptr ? path : "/usr/bin:/bin";
+}
+
+// One line on standard error, "zorep: " and `text`.
+void SayOnStandardError(const char* text) {
+  char line[1024];
+  TextBuilder(line).Append("zorep: ").Append(text).Append("\n");
+  const platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
+  if (platform::IsOpen(error)) {
+    platform::WriteText(error, line, std::strlen(line));
+  }
+}
+
+}  // namespace
+
+bool DesktopUserInterface::ChooseFile(const DialogRequest& request) {
+  Command command;
+  ChooserCommand(tool_, program_, request.dialog, request.file, request.initialFolder, language_,
+                 command);
+  // A whole path, the line end after it and the terminator.
+  char chosen[kPathCapacity + 1];
+  std::size_t length = 0;
+  if (Run(request.dialog, command, chosen, sizeof chosen, length) != Answer::kOk) {
+    return false;
+  }
+  const bool tooLong = length >= sizeof chosen;
+  if (!tooLong && length > 0 && chosen[length - 1] == '\n') {
+    chosen[--length] = '\0';
+  }
+  if (!tooLong && (length == 0 || std::memchr(chosen, '\0', length) != nullptr)) {
+    return false;  // no name at all: nothing was chosen
+  }
+  // A name that does not fit is never cut: the caller gets an empty one.
+  if (tooLong || !CopyText(request.file, request.maxFile, chosen)) {
+    std::memset(request.file, 0, request.maxFile);
+  }
+  return true;
+}
+
+void DesktopUserInterface::Tell(Message message, platform::FileError cause) {
+  Command command;
+  MessageCommand(tool_, program_, message, cause, language_, command);
+  char output[64];
+  std::size_t length;
+  Run(ui::DialogOf(message), command, output, sizeof output, length);
+}
+
+bool DesktopUserInterface::Ask(Question question, const char*) {
+  Command command;
+  QuestionCommand(tool_, program_, question, language_, command);
+  char output[64];
+  std::size_t length;
+  return Run(ui::DialogOf(question), command, output, sizeof output, length) == Answer::kOk;
+}
+
+void DesktopUserInterface::ReportWritten(const char*, std::uint32_t) {}
+
+DesktopUserInterface::Answer DesktopUserInterface::Run(FileDialog dialog, const Command& command,
+                                                       char* output, std::size_t capacity,
+                                                       std::size_t& length) {
+  int status = -1;
+  length = 0;
+  if (command.Fits() && run_(command.Arguments(), output, capacity, length, status) &&
+      (status == 0 || status == 1)) {
+    return status == 0 ? Answer::kOk : Answer::kCancel;
+  }
+  SayFailed(dialog, status);
+  return Answer::kFailed;
+}
+
+void DesktopUserInterface::SayFailed(FileDialog dialog, int status) {
+  const char* const name = tool_ == Tool::kZenity ? "zenity" : "kdialog";
+  char text[256];
+  std::snprintf(text, sizeof text, WordsOf(language_).toolFailed, name, status);
+  SayOnStandardError(text);
+  // Once, and whatever comes of it: the tool that just failed may fail again.
+  Command command;
+  ErrorCommand(tool_, program_, ui::TitleOf(dialog, language_), text, command);
+  if (command.Fits()) {
+    char output[64];
+    std::size_t length;
+    int ignored;
+    run_(command.Arguments(), output, sizeof output, length, ignored);
+  }
+}
+
+bool FindTool(FoundTool& found) {
+  const char* const path = SearchPath();
+  char zenity[kPathCapacity];
+  char kdialog[kPathCapacity];
+  const bool hasZenity =
+      FindProgram("zenity", path, platform::IsExecutableFile, zenity, sizeof zenity);
+  const bool hasKdialog =
+      FindProgram("kdialog", path, platform::IsExecutableFile, kdialog, sizeof kdialog);
+  if (!ChooseTool(std::getenv("KDE_FULL_SESSION"), std::getenv("XDG_CURRENT_DESKTOP"), hasZenity,
+                  hasKdialog, found.tool)) {
+    return false;
+  }
+  return CopyText(found.program, sizeof found.program,
+                  found.tool == Tool::kZenity ? zenity : kdialog);
+}
+
+void TellNoTool(Language language) {
+  const char* const text = WordsOf(language).noTool;
+  SayOnStandardError(text);
+  char notifySend[kPathCapacity];
+  if (!FindProgram("notify-send", SearchPath(), platform::IsExecutableFile, notifySend,
+                   sizeof notifySend)) {
+    return;
+  }
+  Command command;
+  NoticeCommand(notifySend, text, command);
+  if (command.Fits()) {
+    char output[64];
+    std::size_t length;
+    int status;
+    platform::RunProgram(command.Arguments(), output, sizeof output, length, status);
+  }
+}
+
+}  // namespace zorep::desktop

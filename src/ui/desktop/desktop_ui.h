@@ -1,0 +1,65 @@
+// The run's dialogs as the desktop's own: its file choosers, message boxes
+// and question, each shown by zenity or kdialog (see dialog_commands.h), in
+// the user's language.  A chooser starts from the run's proposal or folder,
+// and its save chooser asks before it takes an existing file's name.  When
+// the program that shows a dialog fails (it could not be started, or ended
+// with a status other than 0 or 1), the dialog counts as cancelled, and
+// zorep says so in an error box where it can and on standard error.
+#pragma once
+
+#include <cstddef>
+
+#include "base/path.h"
+#include "run/user_interface.h"
+#include "ui/desktop/dialog_commands.h"
+
+namespace zorep::desktop {
+
+// Runs a program as platform::RunProgram does; a test puts a stand-in in
+// its place.
+using ProgramRunner = bool (*)(const char* const* argv, char* output, std::size_t capacity,
+                               std::size_t& length, int& exitStatus);
+
+class DesktopUserInterface final : public UserInterface {
+ public:
+  // `program` is the path of `tool`, kept by the caller for the object's
+  // lifetime.
+  DesktopUserInterface(Tool tool, const char* program, Language language,
+                       ProgramRunner run = platform::RunProgram)
+      : tool_(tool), program_(program), language_(language), run_(run) {}
+
+  bool ChooseFile(const DialogRequest& request) override;
+  void Tell(Message message, platform::FileError cause) override;
+  bool Ask(Question question, const char* name) override;
+  // The dialogs say nothing once the report is written, as on Windows.
+  void ReportWritten(const char* path, std::uint32_t bytes) override;
+
+ private:
+  enum class Answer { kOk, kCancel, kFailed };
+
+  // Runs `command`, whose dialog stands under the title of `dialog`.
+  Answer Run(FileDialog dialog, const Command& command, char* output, std::size_t capacity,
+             std::size_t& length);
+  void SayFailed(FileDialog dialog, int status);
+
+  Tool tool_;
+  const char* program_;
+  Language language_;
+  ProgramRunner run_;
+};
+
+// The tool for this session, looked up in PATH ("/usr/bin:/bin" when it is
+// unset), as ChooseTool picks it.
+struct FoundTool {
+  Tool tool;
+  char program[kPathCapacity];
+};
+
+// False when neither tool is installed.
+bool FindTool(FoundTool& found);
+
+// Says that the dialogs cannot be shown for want of a tool: in a desktop
+// notification where notify-send is installed, and on standard error.
+void TellNoTool(Language language);
+
+}  // namespace zorep::desktop

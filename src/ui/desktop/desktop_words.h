@@ -1,0 +1,20 @@
+// What the desktop front end says of its own, in the user's language
+// (UTF-8).  The run's dialogs, messages, questions and causes are in
+// ui/words.h.
+#pragma once
+
+#include "ui/language.h"
+
+namespace zorep::desktop {
+
+struct DesktopWords {
+  // Neither zenity nor kdialog is installed.
+  const char* noTool;
+  // The program that shows a dialog failed; %s is its name, %d its exit
+  // status.
+  const char* toolFailed;
+};
+
+const DesktopWords& WordsOf(ui::Language language);
+
+}  // namespace zorep::desktop

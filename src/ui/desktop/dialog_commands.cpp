@@ -1,0 +1,218 @@
+#include "ui/desktop/dialog_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/text.h"
+#include "ui/rows.h"
+#include "ui/words.h"
+
+namespace zorep::desktop {
+namespace {
+
+using ui::IndexOf;
+
+// How each tool marks a box: a warning for a file that is no save, an
+// error for a file that failed.
+struct BoxRow {
+  // cppcheck-suppress unusedStructMember ; EveryRowInPlace reads it
+  Message id;
+  const char* text;  // zenity's option
+  const char* kdialog;
+};
+
+constexpr BoxRow kWarning = {Message::kCount, "--warning", "--sorry"};
+constexpr BoxRow kError = {Message::kCount, "--error", "--error"};
+
+constexpr BoxRow kBoxes[IndexOf(Message::kCount)] = {
+    {Message::kNotSaveFile, kWarning.text, kWarning.kdialog},
+    {Message::kCannotOpenSave, kError.text, kError.kdialog},
+    {Message::kCannotCreate, kError.text, kError.kdialog},
+    {Message::kWriteFailed, kError.text, kError.kdialog},
+    {Message::kOutputFailed, kError.text, kError.kdialog},
+};
+static_assert(ui::EveryRowInPlace(kBoxes));
+
+bool IsSet(const char* text) {
+  return text != nullptr && text[0] != '\0';
+}
+
+// Where a chooser starts: the proposal, or else the folder, written with a
+// separator at its end so that both tools take it as a folder; empty for
+// neither.
+struct Start {
+  std::string_view path;
+  std::string_view separator;
+};
+
+Start StartOf(const char* proposal, const char* folder) {
+  if (IsSet(proposal)) {
+    return {proposal, ""};
+  }
+  if (IsSet(folder)) {
+    const std::size_t length = std::strlen(folder);
+    return {folder, folder[length - 1] == '/' ? "" : "/"};
+  }
+  return {"", ""};
+}
+
+// kdialog takes a filter in Qt's form, "Text files (*.txt)": the list's
+// words with the pattern in brackets.  The words lose the bracketed pattern
+// they end with, which is the Windows program's ("*.*") and not the one that
+// takes every name here ("*").
+std::string_view WordsBeforePattern(const char* text) {
+  const std::string_view words(text);
+  const std::size_t bracket = words.rfind(" (");
+  return words.ends_with(')') && bracket != std::string_view::npos
+             ? std::string_view(words.data(), bracket)
+             : words;
+}
+
+void BoxCommand(Tool tool, const char* program, const BoxRow& box, const char* title,
+                std::string_view text, std::string_view cause, Command& command) {
+  const std::string_view between = cause.empty() ? "" : "\n";
+  if (tool == Tool::kZenity) {
+    command.Add({program})
+        .Add({box.text})
+        .Add({"--title=", title})
+        .Add({"--no-markup"})
+        .Add({"--text=", text, between, cause});
+  } else {
+    command.Add({program})
+        .Add({"--title"})
+        .Add({title})
+        .Add({box.kdialog})
+        .Add({text, between, cause});
+  }
+}
+
+}  // namespace
+
+Command& Command::Add(std::initializer_list<std::string_view> parts) {
+  if (!fits_ || count_ == kMostArguments) {
+    fits_ = false;
+    return *this;
+  }
+  const std::size_t start = used_;
+  // Each part, and then the terminator alone (for an argument of no parts).
+  fits_ = std::all_of(parts.begin(), parts.end(),
+                      [&](std::string_view part) {
+                        return AppendBytes(text_, kTextCapacity, used_, part.data(), part.size());
+                      }) &&
+          AppendBytes(text_, kTextCapacity, used_, "", 0);
+  if (!fits_) {
+    return *this;
+  }
+  ++used_;  // past the argument's terminator
+  arguments_[count_++] = text_ + start;
+  return *this;
+}
+
+void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const char* proposal,
+                    const char* folder, Language language, Command& command) {
+  const bool forSaving = dialog == FileDialog::kSaveReport;
+  const char* const title = ui::TitleOf(dialog, language);
+  const Start start = StartOf(proposal, folder);
+  if (tool == Tool::kZenity) {
+    command.Add({program}).Add({"--file-selection"});
+    if (forSaving) {
+      command.Add({"--save"}).Add({"--confirm-overwrite"});
+    }
+    command.Add({"--title=", title});
+    if (!start.path.empty()) {
+      command.Add({"--filename=", start.path, start.separator});
+    }
+    for (const ui::FileFilter& filter : ui::FiltersOf(dialog)) {
+      command.Add({"--file-filter=", ui::TextOf(filter, language), " | ", filter.pattern});
+    }
+    return;
+  }
+  command.Add({program})
+      .Add({"--title"})
+      .Add({title})
+      .Add({forSaving ? "--getsavefilename" : "--getopenfilename"})
+      .Add({start.path.empty() ? "." : start.path, start.separator});
+  // The filters, one a line (the tables' few fit with room to spare).
+  char filters[512];
+  TextBuilder text(filters);
+  for (const ui::FileFilter& filter : ui::FiltersOf(dialog)) {
+    text.Append(text.Length() == 0 ? "" : "\n")
+        .Append(WordsBeforePattern(ui::TextOf(filter, language)))
+        .Append(" (")
+        .Append(filter.pattern)
+        .Append(")");
+  }
+  command.Add({text.View()});
+}
+
+void MessageCommand(Tool tool, const char* program, Message message, platform::FileError cause,
+                    Language language, Command& command) {
+  const char* const causeLine = ui::CauseOf(cause, language);
+  BoxCommand(tool, program, kBoxes[IndexOf(message)], ui::TitleOf(ui::DialogOf(message), language),
+             ui::TextOf(message, language), causeLine == nullptr ? "" : causeLine, command);
+}
+
+void ErrorCommand(Tool tool, const char* program, const char* title, const char* text,
+                  Command& command) {
+  BoxCommand(tool, program, kError, title, text, "", command);
+}
+
+void QuestionCommand(Tool tool, const char* program, Question question, Language language,
+                     Command& command) {
+  const char* const title = ui::TitleOf(ui::DialogOf(question), language);
+  const char* const text = ui::TextOf(question, language);
+  if (tool == Tool::kZenity) {
+    command.Add({program})
+        .Add({"--question"})
+        .Add({"--title=", title})
+        .Add({"--no-markup"})
+        .Add({"--text=", text});
+  } else {
+    command.Add({program}).Add({"--title"}).Add({title}).Add({"--warningyesno"}).Add({text});
+  }
+}
+
+void NoticeCommand(const char* program, const char* text, Command& command) {
+  command.Add({program}).Add({"--app-name=zorep"}).Add({"--icon=zorep"}).Add({"zorep"}).Add({text});
+}
+
+bool ChooseTool(const char* kdeFullSession, const char* currentDesktop, bool hasZenity,
+                bool hasKdialog, Tool& tool) {
+  const bool kde = (kdeFullSession != nullptr && std::strcmp(kdeFullSession, "true") == 0) ||
+                   (currentDesktop != nullptr && std::strstr(currentDesktop, "KDE") != nullptr);
+  if (hasKdialog && (kde || !hasZenity)) {
+    tool = Tool::kKdialog;
+    return true;
+  }
+  tool = Tool::kZenity;
+  return hasZenity;
+}
+
+bool FindProgram(const char* name, const char* searchPath, bool (*isExecutable)(const char* path),
+                 char* found, std::size_t capacity) {
+  if (capacity > 0) {
+    found[0] = '\0';
+  }
+  for (const char* entry = searchPath == nullptr ? "" : searchPath;;) {
+    const char* const end = std::strchr(entry, ':');
+    const std::size_t length =
+        end == nullptr ? std::strlen(entry) : static_cast<std::size_t>(end - entry);
+    if (length > 0 && entry[0] == '/') {
+      TextBuilder path(found, capacity);
+      path.Append(entry, length).Append('/').Append(name);
+      if (path.Fits() && isExecutable(found)) {
+        return true;
+      }
+    }
+    if (end == nullptr) {
+      break;
+    }
+    entry = end + 1;
+  }
+  if (capacity > 0) {
+    found[0] = '\0';
+  }
+  return false;
+}
+
+}  // namespace zorep::desktop

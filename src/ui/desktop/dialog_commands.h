@@ -1,0 +1,93 @@
+// The desktop's dialogs as the command lines of the programs that show
+// them: zenity (GTK) and kdialog (KDE).  Plain functions that build argument
+// vectors and run nothing, so that each vector is checked by a test.
+//
+// zenity and kdialog both end with status 0 for OK (a name chosen, Yes) and
+// 1 for Cancel (or No), and write a chosen name on one line of their
+// standard output.  Their save choosers ask before they take the name of an
+// existing file.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "base/path.h"
+#include "platform/platform.h"
+#include "run/user_interface.h"
+#include "ui/language.h"
+
+namespace zorep::desktop {
+
+using ui::Language;
+
+enum class Tool { kZenity, kKdialog };
+
+// An argument vector whose texts live in the object itself.
+class Command {
+ public:
+  static constexpr std::size_t kMostArguments = 16;
+  // Room for a whole path and the longest texts of a dialog besides.
+  static constexpr std::size_t kTextCapacity = 2 * kPathCapacity;
+
+  Command() = default;
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // Adds one argument made of `parts`, joined without anything between.
+  Command& Add(std::initializer_list<std::string_view> parts);
+
+  // The arguments, ended by a null pointer.
+  [[nodiscard]] const char* const* Arguments() const { return arguments_; }
+  [[nodiscard]] std::size_t Count() const { return count_; }
+  // False once an argument did not fit: the command is then not to be run.
+  [[nodiscard]] bool Fits() const { return fits_; }
+
+ private:
+  char text_[kTextCapacity] = {};
+  std::size_t used_ = 0;
+  const char* arguments_[kMostArguments + 1] = {};
+  std::size_t count_ = 0;
+  bool fits_ = true;
+};
+
+// The file chooser of `dialog`, started from `proposal` (the name it
+// offers; empty for none) or else from `folder` (empty or null for none),
+// with the dialog's title and filters.  `program` is the tool's path.
+void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const char* proposal,
+                    const char* folder, Language language, Command& command);
+
+// A message box: the message under its dialog's title, and the line that
+// names the cause where there is one.  A warning for a file that is no
+// save, an error for a file that failed.
+void MessageCommand(Tool tool, const char* program, Message message, platform::FileError cause,
+                    Language language, Command& command);
+
+// A box that says `text` under `title`, as an error.
+void ErrorCommand(Tool tool, const char* program, const char* title, const char* text,
+                  Command& command);
+
+// A question with Yes and No, under its dialog's title.
+void QuestionCommand(Tool tool, const char* program, Question question, Language language,
+                     Command& command);
+
+// A desktop notification by notify-send at `program`, from zorep, saying
+// `text`.
+void NoticeCommand(const char* program, const char* text, Command& command);
+
+// The tool for this desktop: kdialog in a KDE session (KDE_FULL_SESSION is
+// "true", or XDG_CURRENT_DESKTOP names KDE) when it is installed, zenity
+// elsewhere, and whichever is installed when the other is not.  False when
+// neither is.
+bool ChooseTool(const char* kdeFullSession, const char* currentDesktop, bool hasZenity,
+                bool hasKdialog, Tool& tool);
+
+// The first file `name` in the folders of `searchPath` (a PATH value:
+// folders separated by ':') that `isExecutable` takes, into `found`.  Empty
+// entries, and folders that are not absolute, are passed over: a program is
+// never taken from the working folder.  False when there is none, or when
+// its path does not fit in `capacity` bytes.
+bool FindProgram(const char* name, const char* searchPath, bool (*isExecutable)(const char* path),
+                 char* found, std::size_t capacity);
+
+}  // namespace zorep::desktop
