@@ -2,23 +2,30 @@
 # Builds the release archives of the committed tree (HEAD, never the working
 # tree's uncommitted changes) into dist/:
 #
-#   zorep-VERSION-windows-x64.zip      zorep.exe (stripped),
-#                                      はじめにお読みください.txt (docs/guide.ja.md),
-#                                      LICENSE.txt; texts in UTF-8 with a
-#                                      byte-order mark and CR LF
+#   zorep-VERSION-windows-x64.zip      zorep-VERSION/ with zorep.exe
+#                                      (stripped), はじめにお読みください.txt
+#                                      (docs/guide.ja.md), LICENSE.txt and
+#                                      THIRD_PARTY_NOTICES.txt; texts in
+#                                      UTF-8 with a byte-order mark and CR LF
 #   zorep-VERSION-linux-x86_64.tar.gz  zorep-VERSION-linux-x86_64/ with the
-#                                      static zorep, zorep.1, README.md, LICENSE,
-#                                      the desktop entry zorep.desktop, its
-#                                      icons zorep-{48,128,256}.png and
+#                                      static zorep, zorep.1, the READMEs of
+#                                      docs/release/, sample.dat, LICENSE,
+#                                      THIRD_PARTY_NOTICES.txt, the desktop
+#                                      entry zorep.desktop, its icons
+#                                      zorep-{48,128,256}.png and
 #                                      install-desktop-entry.sh, which adds
 #                                      them to one user's menus
 #   SHA256SUMS                         for both (sha256sum -c SHA256SUMS)
+#   zorep-VERSION.buildinfo            the commit, SOURCE_DATE_EPOCH, the
+#                                      checksums, and the Debian package of
+#                                      every tool and library that made them
 #
 # VERSION is the project's version in CMakeLists.txt.  The archives are
 # reproducible: every date in them is that of the last commit
 # (SOURCE_DATE_EPOCH), their files stand in a fixed order with fixed owners
 # and modes, and the build does not see the folder it runs in, so two runs
-# from two clones of one commit give the same bytes.
+# from two clones of one commit give the same bytes, in any folder and
+# whatever GZIP, TAR_OPTIONS, ZIPOPT, TZ, the locale or the umask say.
 #
 # Usage: scripts/release.sh   (from any folder; builds in build/release/)
 set -euo pipefail
@@ -27,6 +34,8 @@ cd "$root"
 scripts/deps.sh release >&2
 
 export LC_ALL=C TZ=UTC
+unset GZIP TAR_OPTIONS ZIPOPT ZIP
+umask 022
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
 export SOURCE_DATE_EPOCH
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
@@ -39,8 +48,9 @@ rm -rf "$work"
 src=$work/src
 mkdir -p "$src" "$work/stage"
 git archive --format=tar HEAD | tar -x -C "$src"
-# Neither the export's folder nor the build folders may reach the programs.
-export CXXFLAGS="-ffile-prefix-map=$src/="
+# The build maps the export's folder away itself (CMakeLists.txt), so
+# nothing of where it runs reaches the programs.
+unset CXXFLAGS CFLAGS LDFLAGS
 
 log=$work/build.log
 build() { # build PRESET
@@ -64,16 +74,38 @@ mkdir -p "$dist"
 python=/usr/bin/python3
 files=$root/scripts/release_files.py
 
+# The notices of the libraries built into each program: our text, then
+# each Debian package's copyright file and the licences they refer to.
+notices() { # notices TARGET PACKAGE...
+  local target=$1 package
+  shift
+  sed "s/@VERSION@/$version/g" "$src/docs/release/third-party-notices.txt" >"$target"
+  for package in "$@"; do
+    printf '\n\n%s\n%s\n\n' "== $package" "$(printf '=%.0s' $(seq 1 $((${#package} + 3))))" >>"$target"
+    cat "/usr/share/doc/$package/copyright" >>"$target"
+  done
+  for license in GPL-3 LGPL-2.1; do
+    printf '\n\n== %s (/usr/share/common-licenses/%s)\n\n' "$license" "$license" >>"$target"
+    cat "/usr/share/common-licenses/$license" >>"$target"
+  done
+}
+
 # Linux: the static program, stripped, with its manual page, documents,
-# desktop entry and icons.
+# the sample save, desktop entry and icons.
 linux_name=zorep-$version-linux-x86_64
 linux_stage=$work/stage/$linux_name
 mkdir -p "$linux_stage"
 strip -o "$linux_stage/zorep" "$linux_build/zorep"
-cp "$linux_build/zorep.1" "$src/README.md" "$src/LICENSE" "$src/src/app/zorep.desktop" \
+cp "$linux_build/zorep.1" "$src/LICENSE" "$src/src/app/zorep.desktop" \
   "$src/src/app/install-desktop-entry.sh" "$linux_build"/zorep-{48,128,256}.png "$linux_stage/"
+cp "$src/examples/sample.dat" "$linux_stage/sample.dat"
+for readme in README.md README.ja.md; do
+  sed "s/@VERSION@/$version/g" "$src/docs/release/$readme" >"$linux_stage/$readme"
+done
+notices "$linux_stage/THIRD_PARTY_NOTICES.txt" libc6-dev gcc-12-base
 chmod 0755 "$linux_stage" "$linux_stage/zorep" "$linux_stage/install-desktop-entry.sh"
-chmod 0644 "$linux_stage/zorep.1" "$linux_stage/README.md" "$linux_stage/LICENSE" \
+chmod 0644 "$linux_stage/zorep.1" "$linux_stage/README.md" "$linux_stage/README.ja.md" \
+  "$linux_stage/LICENSE" "$linux_stage/THIRD_PARTY_NOTICES.txt" "$linux_stage/sample.dat" \
   "$linux_stage/zorep.desktop" "$linux_stage"/zorep-{48,128,256}.png
 tar -C "$work/stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$linux_name" |
@@ -81,7 +113,8 @@ tar -C "$work/stage" --sort=name --owner=0 --group=0 --numeric-owner \
 
 # Windows: zorep.exe as the build made it.  The link already strips it and
 # writes no time stamp; should a symbol table be left, strip dates the
-# image to SOURCE_DATE_EPOCH.
+# image to SOURCE_DATE_EPOCH.  The zip holds one folder, so that "extract
+# here" gives one folder too.
 windows_name=zorep-$version-windows-x64
 windows_stage=$work/stage/$windows_name
 mkdir -p "$windows_stage"
@@ -92,9 +125,24 @@ fi
 guide="$windows_stage/はじめにお読みください.txt"
 "$python" "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
 "$python" "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
-"$python" "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" \
-  "$windows_stage/zorep.exe" "$guide" "$windows_stage/LICENSE.txt"
+notices "$work/notices-windows.txt" mingw-w64-x86-64-dev gcc-mingw-w64-base
+"$python" "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
+"$python" "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
+  "$windows_stage/zorep.exe" "$guide" "$windows_stage/LICENSE.txt" \
+  "$windows_stage/THIRD_PARTY_NOTICES.txt"
 
 (cd "$dist" && sha256sum "$windows_name.zip" "$linux_name.tar.gz" >SHA256SUMS)
+
+# The build record: what it takes to make the same bytes again.
+{
+  echo "Format: zorep-buildinfo 1"
+  echo "Version: $version"
+  echo "Commit: $(git rev-parse HEAD)"
+  echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
+  echo "Checksums-Sha256:"
+  sed 's/^/ /' "$dist/SHA256SUMS"
+  echo "Build-Environment:"
+  "$root/scripts/build_packages.sh" | sed 's/^/ /'
+} >"$dist/zorep-$version.buildinfo"
 echo "== $dist (version $version, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 (cd "$dist" && ls -l --time-style=+ . | tail -n +2 && cat SHA256SUMS)
