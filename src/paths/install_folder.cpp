@@ -12,10 +12,16 @@
 namespace zorep {
 namespace {
 
-// What the search read of the prefix that holds the key.
+// A system.reg is looked through in chunks of this size: a real one, of a
+// few megabytes, in a few reads.
+constexpr std::size_t kRegistryChunkBytes = std::size_t{1} << 20;
+
+// What the search needs: the chunk, and what it read of the prefix that
+// holds the key.
 struct Lookup {
   RegistryAnswer answer = RegistryAnswer::kNoKey;
   char value[kPathCapacity] = {};
+  char chunk[kRegistryChunkBytes] = {};
 };
 
 std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
@@ -52,21 +58,43 @@ bool SameFolder(void*, const char* a, const char* b) {
   return platform::SameFolder(a, b);
 }
 
-// Reads the prefix's system.reg once: whether it holds the key, and the
-// value if it does.
+// A system.reg being read, and how much more of it may be: no more than
+// kMostRegistryBytes in all, the quick look's and the reader's together.
+struct RegistryFile {
+  platform::File file;
+  std::size_t left;
+};
+
+std::size_t ReadRegistry(void* context, char* buffer, std::size_t capacity) {
+  auto& registry = *static_cast<RegistryFile*>(context);
+  const std::size_t got =
+      ReadSome(&registry.file, buffer, capacity < registry.left ? capacity : registry.left);
+  registry.left -= got;
+  return got;
+}
+
+// Looks through the prefix's system.reg for the key's header, and reads the
+// value, from that header on, only in a file that has it.
 bool HasKey(void* context, const char* prefix) {
   Lookup& lookup = *static_cast<Lookup*>(context);
   char path[kPathCapacity];
   if (!TextBuilder(path, sizeof path).Append(prefix).Append("/system.reg").Fits()) {
     return false;
   }
-  platform::File file = platform::OpenSharedForReading(path);
-  if (!platform::IsOpen(file)) {
+  RegistryFile registry{platform::OpenSharedForReading(path), kMostRegistryBytes};
+  if (!platform::IsOpen(registry.file)) {
     return false;
   }
-  lookup.answer = FindRegistryString(ByteSource{&file, ReadSome}, kInstallKey, kInstallValue,
-                                     lookup.value, sizeof lookup.value);
-  platform::CloseFile(file);
+  const ByteSource source{&registry, ReadRegistry};
+  lookup.answer = RegistryAnswer::kNoKey;
+  std::size_t start = 0;
+  if (MayHoldRegistryKey(source, kInstallKey, lookup.chunk, sizeof lookup.chunk, start)) {
+    platform::SeekFromStart(registry.file, static_cast<std::uint32_t>(start));
+    registry.left = kMostRegistryBytes - start;
+    lookup.answer =
+        FindRegistryString(source, kInstallKey, kInstallValue, lookup.value, sizeof lookup.value);
+  }
+  platform::CloseFile(registry.file);
   return lookup.answer != RegistryAnswer::kNoKey;
 }
 
@@ -101,7 +129,9 @@ bool FindInstallFolder(char* folder, std::size_t capacity) {
   if (platform::kHasSystemRegistry) {
     return platform::ReadMachineString(kInstallKey, kInstallValue, folder, capacity);
   }
-  Lookup lookup;
+  // Kept for the whole run, as a stack would hardly hold its chunk.
+  static Lookup lookup;
+  lookup.answer = RegistryAnswer::kNoKey;
   char prefix[kPathCapacity];
   const PrefixSearchCalls calls = {&lookup, ReadStart, ListFolder, SameFolder, HasKey};
   return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, prefix,
