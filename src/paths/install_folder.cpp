@@ -16,8 +16,8 @@ namespace {
 // few megabytes, in a few reads.
 constexpr std::size_t kRegistryChunkBytes = std::size_t{1} << 20;
 
-// What the search needs: the chunk, and what it read of the prefix that
-// holds the key.
+// What the search needs besides its own state: the chunk, and what it read
+// of the prefix that holds the key.
 struct Lookup {
   RegistryAnswer answer = RegistryAnswer::kNoKey;
   char value[kPathCapacity] = {};
@@ -129,15 +129,19 @@ bool FindInstallFolder(char* folder, std::size_t capacity) {
   if (platform::kHasSystemRegistry) {
     return platform::ReadMachineString(kInstallKey, kInstallValue, folder, capacity);
   }
-  // Kept for the whole run, as a stack would hardly hold its chunk.
-  static Lookup lookup;
-  lookup.answer = RegistryAnswer::kNoKey;
+  // Kept for the whole run, as a stack would hardly hold it; nothing else
+  // uses it, and FindInstallFolder is called once per run.
+  static struct {
+    Lookup lookup;
+    PrefixSearchState search;
+  } work;
+  work.lookup.answer = RegistryAnswer::kNoKey;
   char prefix[kPathCapacity];
-  const PrefixSearchCalls calls = {&lookup, ReadStart, ListFolder, SameFolder, HasKey};
-  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, prefix,
-                           sizeof prefix) &&
-         lookup.answer == RegistryAnswer::kString &&
-         WindowsPathInPrefix(prefix, lookup.value, folder, capacity);
+  const PrefixSearchCalls calls = {&work.lookup, ReadStart, ListFolder, SameFolder, HasKey};
+  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, work.search,
+                           prefix, sizeof prefix) &&
+         work.lookup.answer == RegistryAnswer::kString &&
+         WindowsPathInPrefix(prefix, work.lookup.value, folder, capacity);
 }
 
 }  // namespace zorep

@@ -19,7 +19,9 @@ inline constexpr char kInstallKey[] = "Software\\Kelvane\\Setup";
 inline constexpr char kInstallValue[] = "Kz_arc";
 
 // Copies the installation folder into `folder` (of `capacity` bytes); false,
-// with `folder` empty, when no registry records one or it does not fit.
+// with `folder` empty, when no registry records one or it does not fit.  Not
+// for two threads at once: on Linux the search keeps its megabytes in static
+// storage.
 bool FindInstallFolder(char* folder, std::size_t capacity);
 
 // C:\Games\X becomes <prefix>/dosdevices/c:/Games/X.  False, with the buffer
