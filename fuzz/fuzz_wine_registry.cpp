@@ -61,6 +61,7 @@ void CheckPath(const char* windowsPath, std::size_t capacity) {
   ZOREP_FUZZ_CHECK(path[links.size() + 1] == ':');
   ZOREP_FUZZ_CHECK(path.size() == links.size() + 2 || path[links.size() + 2] == '/');
   ZOREP_FUZZ_CHECK(path.find('\\') == std::string::npos);
+  ZOREP_FUZZ_CHECK(path.back() != '/');
 }
 
 void Lookup(const std::uint8_t* data, std::size_t size, std::size_t capacity, std::size_t step) {

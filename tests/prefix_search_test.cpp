@@ -154,6 +154,20 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
          }
          return MakePrefix(compatdata / "3000000000/pfx");
        }},
+      {"the registry's letter case differs from the folders' on disk",
+       [](const fs::path& home, const fs::path&) {
+         MakePrefix(home / ".wine", true, "c:\\GAMES\\kz");
+         return (home / ".wine/dosdevices/c:/Games/Kz/save/Save00.dat").string();
+       }},
+      {"a separator at the end of the registry's folder",
+       [](const fs::path& home, const fs::path&) {
+         return MakePrefix(home / ".wine", true, "C:\\Games\\Kz\\");
+       }},
+      {"a folder that no letter case finds proposes nothing",
+       [](const fs::path& home, const fs::path&) {
+         MakePrefix(home / ".wine", true, "C:\\Games\\Kz2");
+         return std::string();
+       }},
       {"Bottles",
        [](const fs::path& home, const fs::path&) {
          return MakePrefix(home / ".local/share/bottles/bottles/Kz");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -98,6 +99,57 @@ bool HasKey(void* context, const char* prefix) {
   return lookup.answer != RegistryAnswer::kNoKey;
 }
 
+// A name of a folder, and the entry of the folder that Wine would take for it.
+struct SameName {
+  const char* name;
+  std::size_t length;
+  char entry[kFolderNameCapacity];
+  bool found;
+};
+
+bool TakeSameName(void* state, const char* entry) {
+  auto& same = *static_cast<SameName*>(state);
+  if (!EqualIgnoringAsciiCase(entry, std::strlen(entry), same.name, same.length)) {
+    return true;
+  }
+  std::memcpy(same.entry, entry, same.length + 1);
+  same.found = true;
+  return false;
+}
+
+// Wine finds each part of a Windows path in its folder whatever the case of
+// its ASCII letters: the part itself when it exists, else the first entry of
+// the folder that equals it ignoring case.  So does this, for the parts of
+// `path` after its first `from` bytes, in place (the case changes no
+// length); at the first part that is not there either, the rest stays as it
+// is.
+void MatchLetterCase(char* path, std::size_t from) {
+  if (platform::HasAttributes(path)) {
+    return;
+  }
+  for (std::size_t separator = from; path[separator] == '/';) {
+    const std::size_t start = separator + 1;
+    const std::size_t end = start + std::strcspn(path + start, "/");
+    const char after = path[end];
+    path[end] = '\0';
+    const bool exists = platform::HasAttributes(path);
+    path[end] = after;
+    if (!exists) {
+      SameName same{path + start, end - start, {}, false};
+      path[separator] = '\0';
+      if (same.length < kFolderNameCapacity) {
+        platform::ListFolder(path, TakeSameName, &same);
+      }
+      path[separator] = '/';
+      if (!same.found) {
+        return;
+      }
+      std::memcpy(path + start, same.entry, same.length);
+    }
+    separator = end;
+  }
+}
+
 }  // namespace
 
 bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
@@ -114,11 +166,23 @@ bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buff
   const char driveLink[2] = {drive, ':'};
   TextBuilder path(buffer, capacity);
   path.Append(prefix).Append("/dosdevices/").Append(driveLink, 2);
+  const std::size_t drivePath = path.Length();
   for (const char* c = windowsPath + 2; path.Fits() && *c != '\0'; ++c) {
-    const char local = *c == '\\' ? '/' : *c;
-    path.Append(&local, 1);
+    path.Append(*c == '\\' ? '/' : *c);
+  }
+  if (path.Fits()) {
+    DropTrailingSeparators(buffer + drivePath);
   }
   return path.Fits();
+}
+
+bool LocalPathInPrefix(const char* prefix, const char* windowsPath, char* folder,
+                       std::size_t capacity) {
+  if (!WindowsPathInPrefix(prefix, windowsPath, folder, capacity)) {
+    return false;
+  }
+  MatchLetterCase(folder, std::strlen(prefix) + sizeof "/dosdevices/c:" - 1);
+  return true;
 }
 
 bool FindInstallFolder(char* folder, std::size_t capacity) {
@@ -127,7 +191,11 @@ bool FindInstallFolder(char* folder, std::size_t capacity) {
   }
   folder[0] = '\0';
   if (platform::kHasSystemRegistry) {
-    return platform::ReadMachineString(kInstallKey, kInstallValue, folder, capacity);
+    if (!platform::ReadMachineString(kInstallKey, kInstallValue, folder, capacity)) {
+      return false;
+    }
+    DropTrailingSeparators(folder);
+    return true;
   }
   // Kept for the whole run, as a stack would hardly hold it; nothing else
   // uses it, and FindInstallFolder is called once per run.
@@ -141,7 +209,7 @@ bool FindInstallFolder(char* folder, std::size_t capacity) {
   return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, work.search,
                            prefix, sizeof prefix) &&
          work.lookup.answer == RegistryAnswer::kString &&
-         WindowsPathInPrefix(prefix, work.lookup.value, folder, capacity);
+         LocalPathInPrefix(prefix, work.lookup.value, folder, capacity);
 }
 
 }  // namespace zorep
