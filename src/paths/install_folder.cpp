@@ -13,9 +13,11 @@
 namespace zorep {
 namespace {
 
-// A system.reg is looked through in chunks of this size: a real one, of a
-// few megabytes, in a few reads.
-constexpr std::size_t kRegistryChunkBytes = std::size_t{1} << 20;
+// A system.reg is looked through in chunks of this size: large enough that
+// a file of a few megabytes takes a few dozen reads, small enough to stay in
+// the processor's cache between the read and the look (256 KiB took less
+// time than 64 KiB, 1 MiB or 4 MiB: docs/performance.md).
+constexpr std::size_t kRegistryChunkBytes = std::size_t{256} * 1024;
 
 // What the search needs besides its own state: the chunk, and what it read
 // of the prefix that holds the key.
