@@ -178,12 +178,12 @@ bool WindowsPathInPrefix(const char* prefix, const char* windowsPath, char* buff
   return path.Fits();
 }
 
-bool LocalPathInPrefix(const char* prefix, const char* windowsPath, char* folder,
+bool LocalPathInPrefix(const char* prefix, const char* windowsPath, char* buffer,
                        std::size_t capacity) {
-  if (!WindowsPathInPrefix(prefix, windowsPath, folder, capacity)) {
+  if (!WindowsPathInPrefix(prefix, windowsPath, buffer, capacity)) {
     return false;
   }
-  MatchLetterCase(folder, std::strlen(prefix) + sizeof "/dosdevices/c:" - 1);
+  MatchLetterCase(buffer, std::strlen(prefix) + sizeof "/dosdevices/c:" - 1);
   return true;
 }
 

@@ -197,7 +197,7 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
     return RegistryAnswer::kNoKey;
   }
   value[0] = '\0';
-  KeyHeaders headers;
+  KeyHeaders headers = {};
   if (!EscapedHeaders(subkey, headers)) {
     return RegistryAnswer::kNoKey;
   }
@@ -252,7 +252,7 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
 bool MayHoldRegistryKey(ByteSource source, const char* subkey, char* chunk, std::size_t capacity,
                         std::size_t& start) {
   start = 0;
-  KeyHeaders headers;
+  KeyHeaders headers = {};
   if (!EscapedHeaders(subkey, headers)) {
     return false;
   }
@@ -272,20 +272,22 @@ bool MayHoldRegistryKey(ByteSource source, const char* subkey, char* chunk, std:
   std::size_t kept = 1;
   std::size_t left = kMostRegistryBytes;  // chunk[filled - 1] is byte kMostRegistryBytes - left - 1
   for (bool end = false; !end;) {
+    // kept < capacity: there is room for a read.
     std::size_t filled = kept;
-    while (filled < capacity && left > 0) {
+    do {
       const std::size_t wanted = capacity - filled < left ? capacity - filled : left;
-      const std::size_t got = source.read(source.context, chunk + filled, wanted);
+      const std::size_t got = wanted == 0 ? 0 : source.read(source.context, chunk + filled, wanted);
       if (got == 0 || got > wanted) {
         end = true;
         break;
       }
       filled += got;
       left -= got;
-    }
+    } while (filled < capacity);
     end = end || left == 0;
     const std::size_t seen = end ? filled : filled - header + 1;
     for (const char* bracket = chunk + 1;
+         bracket < chunk + seen &&
          (bracket = static_cast<const char*>(std::memchr(
               bracket, '[', static_cast<std::size_t>(chunk + seen - bracket)))) != nullptr;
          ++bracket) {

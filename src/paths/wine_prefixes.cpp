@@ -322,12 +322,12 @@ Token NextToken(const char*& cursor, char* text, std::size_t capacity, bool& fit
 }
 
 // The JSON string whose opening quote `cursor` has passed, decoded into
-// `text` as UTF-8; `cursor` ends after its closing quote.  False, with what
+// `decoded` as UTF-8; `cursor` ends after its closing quote.  False, with what
 // was decoded so far, when it does not fit, has no end, names a NUL or has an
 // escape that JSON does not know.
-bool ReadJsonString(const char*& cursor, char* text, std::size_t capacity) {
+bool ReadJsonString(const char*& cursor, char* decoded, std::size_t capacity) {
   std::size_t used = 0;
-  text[0] = '\0';
+  decoded[0] = '\0';
   bool usable = true;
   for (;;) {
     const char c = *cursor;
@@ -339,7 +339,7 @@ bool ReadJsonString(const char*& cursor, char* text, std::size_t capacity) {
       return usable;
     }
     if (c != '\\') {
-      usable = AppendBytes(text, capacity, used, &c, 1) && usable;
+      usable = AppendBytes(decoded, capacity, used, &c, 1) && usable;
       continue;
     }
     const char escaped = *cursor;
@@ -356,7 +356,7 @@ bool ReadJsonString(const char*& cursor, char* text, std::size_t capacity) {
       }
     }
     if (simple != nullptr) {
-      usable = AppendBytes(text, capacity, used, simple, 1) && usable;
+      usable = AppendBytes(decoded, capacity, used, simple, 1) && usable;
       continue;
     }
     // \uXXXX, and a second one after a high surrogate.
@@ -374,10 +374,10 @@ bool ReadJsonString(const char*& cursor, char* text, std::size_t capacity) {
              cursor[1] == 'u';
       cursor += more ? 2 : 0;
     }
-    char bytes[8];
+    char unit[8];
     std::size_t length = 0;
-    usable = whole && units[0] != 0 && Utf16ToUtf8(units, count, bytes, sizeof bytes, length) &&
-             AppendBytes(text, capacity, used, bytes, length) && usable;
+    usable = whole && units[0] != 0 && Utf16ToUtf8(units, count, unit, sizeof unit, length) &&
+             AppendBytes(decoded, capacity, used, unit, length) && usable;
   }
 }
 
