@@ -27,6 +27,7 @@ struct FakeFiles {
   std::set<std::string> withKey;
   std::map<std::string, std::string> links;
   std::vector<std::string> examined;
+  std::function<void()> onExamine;  // called as each prefix is examined
 
   std::string Resolved(const std::string& path) const {
     for (const auto& [link, target] : links) {
@@ -70,6 +71,9 @@ struct FakeFiles {
             [](void* context, const char* prefix) {
               auto& fake = *static_cast<FakeFiles*>(context);
               fake.examined.emplace_back(prefix);
+              if (fake.onExamine) {
+                fake.onExamine();
+              }
               return fake.withKey.count(fake.Resolved(prefix)) != 0;
             }};
   }
@@ -362,6 +366,22 @@ TEST(PrefixSearch, EachSourceHasBoundsOfItsOwn) {
       EXPECT_EQ(fake.ExaminedUnder(start), count) << start;
     }
   }
+}
+
+// The search keeps everything in the caller's state: one search run inside
+// another, with a state of its own, changes nothing of the outer one.
+TEST(PrefixSearch, SearchesWithStatesOfTheirOwnDoNotMeet) {
+  FakeFiles outer = EveryLayout();
+  FakeFiles inner = EveryLayout();
+  inner.folders["/h/.local/share/bottles/bottles"] = Listed("inner", 300);
+  inner.withKey = {"/h/.local/share/bottles/bottles/inner299"};
+  std::vector<std::string> innerFinds;
+  outer.onExamine = [&] { innerFinds.push_back(inner.Find(nullptr)); };
+  outer.withKey = {"/h/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat"};
+  EXPECT_EQ(outer.Find(nullptr), "/h/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat");
+  EXPECT_EQ(outer.examined, kDocumentedOrder);
+  EXPECT_EQ(innerFinds, std::vector<std::string>(kDocumentedOrder.size(),
+                                                 "/h/.local/share/bottles/bottles/inner299"));
 }
 
 TEST(SteamLibraries, FromTheTextOfLibraryfoldersVdf) {

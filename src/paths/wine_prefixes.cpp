@@ -144,7 +144,9 @@ class Search {
     return false;
   }
 
-  // The prefixes that the game files in `folders` name, read by `read`.
+  // The prefixes that the game files (names ending in `extension`) in
+  // `folders` name, as `read` finds them in a file's text; after each, its
+  // folder `inside` when that is given.
   template <std::size_t Count>
   bool GameFiles(const char* home, const char* const (&folders)[Count], const char* extension,
                  bool (*read)(const char* text, const char* home, char* prefix,
