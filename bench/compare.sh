@@ -19,13 +19,16 @@
 #     instructions it executes (callgrind), and the sizes of zorep and
 #     zorep.exe;
 #  5. runs the micro-benchmarks (build/bench/bench/zorep_bench);
-#  6. prints the goals with the figures.
+#  6. times the search for the game's Wine prefix among 150 Proton prefixes
+#     of 5 MiB system.reg files next to cat of the same files
+#     (build/bench/bench/zorep_prefix_bench);
+#  7. prints the goals with the figures.
 #
 # Usage: bench/compare.sh
 # Settings (environment): RUNS=200 runs per command (split into ROUNDS=5
 # hyperfine rounds; as many again without a shell), WARMUP=3 warm-up runs;
 # MICRO=0 skips the full micro-benchmark run (the allocation counts are
-# still taken).
+# still taken); PREFIX_ROUNDS=21 rounds of the prefix search, 0 skips it.
 # Everything lands in build/bench/compare/; the printed figures also in
 # build/bench/compare/results.txt.
 set -euo pipefail
@@ -207,6 +210,17 @@ fi
 "$bench" "${micro[@]}" --benchmark_out="$out/micro.json" --benchmark_out_format=json \
   >"$out/micro.txt" 2>&1
 "${helpers[@]}" micro "$facts" "$out/micro.json"
+
+# ---------------------------------------------------------------------------
+section "The search for the game's Wine prefix (build/bench/bench/zorep_prefix_bench)"
+if [ "${PREFIX_ROUNDS:-21}" -gt 0 ]; then
+  "$root/build/bench/bench/zorep_prefix_bench" "${PREFIX_ROUNDS:-21}" | tee "$out/prefix-search.txt"
+  grep '^fact ' "$out/prefix-search.txt" | while read -r _ key value; do
+    "${helpers[@]}" fact "$facts" "$key" "$value"
+  done
+else
+  echo "skipped (PREFIX_ROUNDS=0)"
+fi
 
 # ---------------------------------------------------------------------------
 section "Goals"

@@ -410,6 +410,18 @@ def command_summary(args):
     else:
         rows.append(("statically linked zorep.exe under 1 MiB",
                      "not measured: the Windows build failed", "NOT MEASURED"))
+    search = facts.get("prefix.search_ms")
+    if search is not None:
+        row("prefix search (150 x 5 MiB) under 10% of one cat of all",
+            "%.3f: %.1f / %.1f ms (medians; ratio: median of the rounds')" % (
+                facts["prefix.search_to_cat"], search, facts["prefix.cat_ms"]),
+            facts["prefix.search_to_cat"] < 0.10)
+        row("prefix search under 10% of one cat per file",
+            "%.3f: %.1f / %.1f ms" % (facts["prefix.search_to_cat_each"], search,
+                                      facts["prefix.cat_each_ms"]),
+            facts["prefix.search_to_cat_each"] < 0.10)
+        row("prefix search never over 0.5 s", "%.0f ms (slowest round; median %.0f ms)" % (
+            facts["prefix.search_max_ms"], search), facts["prefix.search_max_ms"] <= 500)
     print("%-56s %-72s %s" % ("goal", "figure", ""))
     for goal, figure, verdict in rows:
         print("%-56s %-72s %s" % (goal, figure, verdict))

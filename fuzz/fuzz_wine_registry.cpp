@@ -5,7 +5,9 @@
 // the buffer empty or start with <prefix>/dosdevices/ and a drive link.
 // Both are made twice: into buffers of the run's size, and into ones of a
 // size taken from the input, both on the heap and exactly that long.  The
-// bytes arrive in pieces of a size also taken from the input.
+// bytes arrive in pieces of a size also taken from the input.  The quick look
+// for the key's header, through a chunk whose size is taken from the input,
+// must never say no where the lookup finds the key.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +61,7 @@ void CheckPath(const char* windowsPath, std::size_t capacity) {
   ZOREP_FUZZ_CHECK(path[links.size() + 1] == ':');
   ZOREP_FUZZ_CHECK(path.size() == links.size() + 2 || path[links.size() + 2] == '/');
   ZOREP_FUZZ_CHECK(path.find('\\') == std::string::npos);
+  ZOREP_FUZZ_CHECK(path.back() != '/');
 }
 
 void Lookup(const std::uint8_t* data, std::size_t size, std::size_t capacity, std::size_t step) {
@@ -67,6 +70,25 @@ void Lookup(const std::uint8_t* data, std::size_t size, std::size_t capacity, st
   Pieces pieces{data, size, step == 0 ? 1 : step, 0};
   const zorep::RegistryAnswer answer = zorep::FindRegistryString(
       zorep::ByteSource{&pieces, Pieces::Read}, kSubkey, kValueName, buffer.get(), capacity);
+  // From the smallest chunk the quick look works with (79 bytes) up.
+  const std::size_t chunkSize = 79 + (size == 0 ? 0 : data[size - 1] * 3 + size % 7);
+  const std::unique_ptr<char[]> chunk(new char[chunkSize]);
+  Pieces again{data, size, step == 0 ? 1 : step, 0};
+  std::size_t start = 0;
+  const bool mayHold = zorep::MayHoldRegistryKey(zorep::ByteSource{&again, Pieces::Read}, kSubkey,
+                                                 chunk.get(), chunkSize, start);
+  ZOREP_FUZZ_CHECK(mayHold || answer == zorep::RegistryAnswer::kNoKey);
+  // Read from the header the quick look found on, the lookup gives the same answer.
+  if (mayHold && capacity > 0) {
+    ZOREP_FUZZ_CHECK(start < size);
+    const std::unique_ptr<char[]> from(new char[capacity]);
+    Pieces rest{data + start, size - start, step == 0 ? 1 : step, 0};
+    const zorep::RegistryAnswer fromHeader = zorep::FindRegistryString(
+        zorep::ByteSource{&rest, Pieces::Read}, kSubkey, kValueName, from.get(), capacity);
+    ZOREP_FUZZ_CHECK(fromHeader == answer);
+    ZOREP_FUZZ_CHECK(answer != zorep::RegistryAnswer::kString ||
+                     std::strcmp(from.get(), buffer.get()) == 0);
+  }
   if (answer != zorep::RegistryAnswer::kString) {
     ZOREP_FUZZ_CHECK(capacity == 0 || buffer[0] == '\0');
     return;

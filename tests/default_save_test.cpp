@@ -34,7 +34,8 @@ enum class SaveEntry { kNothing, kFolder, kFile };
 enum class Proposal {
   kNothing,
   kStartingName,  // the name it started with, left alone
-  kSave00,        // the value as this system names it, then save, then Save00.dat
+  kSave00,        // the value as this system names it, without a separator at its end, then
+                  // save, then Save00.dat
 };
 
 struct Case {
@@ -50,8 +51,8 @@ const Case kCases[] = {
      Proposal::kSave00},
     // Whether Save00.dat itself exists is for the open dialog to show.
     {"a file named save passes the test", Value::kFolder, SaveEntry::kFile, "", Proposal::kSave00},
-    {"a trailing separator is kept byte for byte", Value::kFolderAndSeparator, SaveEntry::kFolder,
-     "", Proposal::kSave00},
+    {"a separator at the end is dropped", Value::kFolderAndSeparator, SaveEntry::kFolder, "",
+     Proposal::kSave00},
     {"no save folder", Value::kFolder, SaveEntry::kNothing, "", Proposal::kNothing},
     // A value that is missing, empty or not a text proposes nothing: in
     // particular not "\save\Save00.dat" at the root of the current drive.
@@ -136,8 +137,12 @@ TEST(FindDefaultSave, ProposesSave00InTheSaveFolderNamedByTheRegistry) {
     std::string expected;
     if (c.expected == Proposal::kStartingName)
       expected = c.start;
-    if (c.expected == Proposal::kSave00)
-      expected = Local(game, recorded) + Sep() + "save" + Sep() + "Save00.dat";
+    if (c.expected == Proposal::kSave00) {
+      std::string folder = Local(game, recorded);
+      while (folder.back() == Sep()[0])
+        folder.pop_back();
+      expected = folder + Sep() + "save" + Sep() + "Save00.dat";
+    }
     const std::string proposed = Propose(c.start);
     EXPECT_EQ(proposed, expected);
     EXPECT_LE(proposed.size(), kPathCapacity - 1);

@@ -16,16 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A prefix at `prefix` whose drive C: holds the game with its save folder;
-// its system.reg holds the game's key when `withKey`.  Returns the name that
+// A prefix at `prefix` whose drive C: holds the game with its save folder
+// in Games/Kz; its system.reg holds the game's key when `withKey`, with
+// `recorded` as the installation folder.  Returns the name that
 // FindDefaultSave proposes for it.
-std::string MakePrefix(const fs::path& prefix, bool withKey = true) {
+std::string MakePrefix(const fs::path& prefix, bool withKey = true,
+                       const std::string& recorded = "C:\\Games\\Kz") {
   fs::create_directories(prefix / "drive_c/Games/Kz/save");
   fs::create_directories(prefix / "dosdevices");
   fs::create_directory_symlink("../drive_c", prefix / "dosdevices/c:");
   test::WriteSystemReg(prefix.string(),
                        {{withKey ? "Software\\Wow6432Node\\Kelvane\\Setup" : "Software\\Other",
-                         test::StringValueLine("Kz_arc", "C:\\Games\\Kz")}});
+                         test::StringValueLine("Kz_arc", recorded)}});
   return (prefix / "dosdevices/c:/Games/Kz/save/Save00.dat").string();
 }
 
@@ -107,6 +109,64 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
          Write(home / ".local/share/lutris/games/kz.yml",
                "game:\n  exe: x.exe\n  prefix: '" + (elsewhere / "Kz game").string() + "'\n");
          return MakePrefix(elsewhere / "Kz game");
+       }},
+      {"Flatpak Lutris, its configuration",
+       [](const fs::path& home, const fs::path& elsewhere) {
+         Write(home / ".var/app/net.lutris.Lutris/config/lutris/games/kz.yml",
+               "game:\n  prefix: " + (elsewhere / "Kz").string() + "\n");
+         return MakePrefix(elsewhere / "Kz");
+       }},
+      {"Flatpak Lutris, its data",
+       [](const fs::path& home, const fs::path&) {
+         Write(home / ".var/app/net.lutris.Lutris/data/lutris/games/kz-1234.yml",
+               "game:\n  exe: x.exe\n  prefix: ~/Games/kz\nsystem: {}\n");
+         return MakePrefix(home / "Games/kz");
+       }},
+      {"Lutris, an empty prefix line before the one with a value",
+       [](const fs::path& home, const fs::path& elsewhere) {
+         Write(home / ".local/share/lutris/games/kz.yml",
+               "game:\n  prefix:\n  prefix: " + (elsewhere / "Kz").string() + "\n");
+         return MakePrefix(elsewhere / "Kz");
+       }},
+      {"Heroic",
+       [](const fs::path& home, const fs::path&) {
+         Write(home / ".config/heroic/GamesConfig/Kz.json",
+               "{\n  \"Kz\": {\n    \"winePrefix\": \"" +
+                   (home / "Games/Heroic/Prefixes/Kz").string() +
+                   "\",\n    \"wineVersion\": {\"type\": \"wine\"}\n  },\n  \"version\": "
+                   "\"v0\"\n}\n");
+         return MakePrefix(home / "Games/Heroic/Prefixes/Kz");
+       }},
+      {"Flatpak Heroic with Proton",
+       [](const fs::path& home, const fs::path& elsewhere) {
+         Write(home / ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/Kz.json",
+               "{\"Kz\": {\"winePrefix\": \"" + (elsewhere / "Kz").string() +
+                   "\", \"wineVersion\": {\"type\": \"proton\"}}}");
+         return MakePrefix(elsewhere / "Kz/pfx");
+       }},
+      {"300 Proton prefixes, the game in a non-Steam shortcut's, which comes last",
+       [](const fs::path& home, const fs::path&) {
+         const fs::path compatdata = home / ".local/share/Steam/steamapps/compatdata";
+         for (int app = 1; app < 300; ++app) {
+           const fs::path prefix = compatdata / std::to_string(app) / "pfx";
+           fs::create_directories(prefix);
+           test::WriteSystemReg(prefix.string(), {{"Software\\Other", ""}});
+         }
+         return MakePrefix(compatdata / "3000000000/pfx");
+       }},
+      {"the registry's letter case differs from the folders' on disk",
+       [](const fs::path& home, const fs::path&) {
+         MakePrefix(home / ".wine", true, "c:\\GAMES\\kz");
+         return (home / ".wine/dosdevices/c:/Games/Kz/save/Save00.dat").string();
+       }},
+      {"a separator at the end of the registry's folder",
+       [](const fs::path& home, const fs::path&) {
+         return MakePrefix(home / ".wine", true, "C:\\Games\\Kz\\");
+       }},
+      {"a folder that no letter case finds proposes nothing",
+       [](const fs::path& home, const fs::path&) {
+         MakePrefix(home / ".wine", true, "C:\\Games\\Kz2");
+         return std::string();
        }},
       {"Bottles",
        [](const fs::path& home, const fs::path&) {

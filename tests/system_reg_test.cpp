@@ -34,6 +34,39 @@ struct TextSource {
 constexpr char kKey[] = "Software\\Kelvane\\Setup";
 constexpr char kView32[] = "Software\\Wow6432Node\\Kelvane\\Setup";
 
+// MayHoldRegistryKey for the game's key over `text` handed out `step` bytes
+// at a time, through a chunk of `chunk` bytes.
+// A yes comes with the offset of the header, which must be one of a line of
+// the key, the first of them.
+bool QuickLook(const std::string& text, std::size_t step, std::size_t chunk) {
+  TextSource source{text, step};
+  std::string buffer(chunk, 'x');
+  std::size_t start = 1;
+  const bool may =
+      MayHoldRegistryKey(ByteSource{&source, TextSource::Read}, kKey, buffer.data(), chunk, start);
+  if (!may || chunk < 79) {
+    EXPECT_EQ(start, 0U);
+    return may;
+  }
+  std::string lower = text;
+  for (char& c : lower) {
+    c = LowerAscii(c);
+  }
+  std::size_t first = std::string::npos;
+  for (const std::string header :
+       {"[software\\\\kelvane\\\\setup]", "[software\\\\wow6432node\\\\kelvane\\\\setup]"}) {
+    for (std::size_t at = lower.find(header); at != std::string::npos;
+         at = lower.find(header, at + 1)) {
+      if (at == 0 || lower[at - 1] == '\n') {
+        first = std::min(first, at);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(start, first);
+  return may;
+}
+
 // The answer for value `name` of the game's key in `text`: the value, or
 // "<no key>" or "<no value>".  Read in steps of 1, 7 and 4096 bytes, which
 // must all agree.
@@ -55,6 +88,11 @@ std::string Lookup(const std::string& text, const char* name = "Kz_arc",
   }
   EXPECT_EQ(answers[0], answers[1]);
   EXPECT_EQ(answers[0], answers[2]);
+  // The quick look never says no where the reader finds the key.
+  if (answers[0] != "<no key>") {
+    EXPECT_TRUE(QuickLook(text, 4096, 4096));
+    EXPECT_TRUE(QuickLook(text, 7, 100));
+  }
   return answers[0];
 }
 
@@ -214,7 +252,9 @@ TEST(RegistryText, WindowsPathsBecomePathsInThePrefix) {
       {"d:\\X", kPathCapacity, "/p/dosdevices/d:/X"},
       {"C:", kPathCapacity, "/p/dosdevices/c:"},
       {"C:/mixed\\seps", kPathCapacity, "/p/dosdevices/c:/mixed/seps"},
-      {"C:\\X\\", kPathCapacity, "/p/dosdevices/c:/X/"},
+      {"C:\\X\\", kPathCapacity, "/p/dosdevices/c:/X"},
+      {"C:\\X\\/\\", kPathCapacity, "/p/dosdevices/c:/X"},
+      {"C:\\", kPathCapacity, "/p/dosdevices/c:"},
       {"Games\\X", kPathCapacity, nullptr},
       {"\\\\server\\share", kPathCapacity, nullptr},
       {"1:\\X", kPathCapacity, nullptr},
@@ -230,6 +270,73 @@ TEST(RegistryText, WindowsPathsBecomePathsInThePrefix) {
     EXPECT_EQ(done, c.expected != nullptr);
     EXPECT_EQ(std::string(buffer.c_str()), c.expected != nullptr ? c.expected : "");
   }
+}
+
+// The quick look at a system.reg: a header of either view at the start of
+// a line, wherever the reads and the chunk split the file.
+TEST(RegistryQuickLook, FindsTheHeaderOfEitherView) {
+  const std::string value = test::StringValueLine("Kz_arc", "C:\\X");
+  const std::string filler = test::SystemRegText({{"Software\\Classes\\A", value}});
+  struct Case {
+    const char* what;
+    std::string text;
+    bool expected;
+  } const cases[] = {
+      {"the 32-bit view", filler + InView32(value), true},
+      {"the native view, in lower case",
+       filler + test::SystemRegText({{"software\\KELVANE\\setup", ""}}), true},
+      {"the header first in the file, without a line end", "[Software\\\\Kelvane\\\\Setup]", true},
+      {"after a CR LF", "x\r\n[Software\\\\Kelvane\\\\Setup] 1\r\n", true},
+      {"neither", filler, false},
+      {"a subkey and a longer name",
+       test::SystemRegText({{std::string(kKey) + "\\Sub", ""}, {std::string(kView32) + "x", ""}}),
+       false},
+      {"not at the start of a line", "x[Software\\\\Kelvane\\\\Setup]\n", false},
+      {"inside a value", "\"a\"=\"[Software\\\\Kelvane\\\\Setup]\"\n", false},
+      {"single backslashes", "[Software\\Kelvane\\Setup]\n", false},
+      {"cut at the end of the file", "\n[Software\\\\Kelvane\\\\Setup", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t chunk : {79, 100, 4096, 1 << 20}) {
+      for (const std::size_t step : {1, 7, 4096}) {
+        EXPECT_EQ(QuickLook(c.text, step, chunk), c.expected) << chunk << " " << step;
+      }
+    }
+  }
+
+  // The header at every place around the edges of 100-byte chunks.
+  const std::string header = "\n[Software\\\\Wow6432Node\\\\Kelvane\\\\Setup] 1\n";
+  for (std::size_t before = 0; before < 300; ++before) {
+    SCOPED_TRACE(before);
+    const std::string text = std::string(before, 'a') + header;
+    EXPECT_TRUE(QuickLook(text, 4096, 100));
+    EXPECT_FALSE(QuickLook(text.substr(0, text.size() - 4), 4096, 100));
+  }
+}
+
+TEST(RegistryQuickLook, ABoundAndTooSmallAChunk) {
+  struct Endless {
+    std::size_t delivered = 0;
+    static std::size_t Read(void* context, char* buffer, std::size_t capacity) {
+      auto& endless = *static_cast<Endless*>(context);
+      std::memset(buffer, 'a', capacity);
+      endless.delivered += capacity;
+      return capacity;
+    }
+  };
+  Endless endless;
+  std::string chunk(1 << 20, 'x');
+  std::size_t start = 1;
+  EXPECT_FALSE(MayHoldRegistryKey(ByteSource{&endless, Endless::Read}, kKey, chunk.data(),
+                                  chunk.size(), start));
+  EXPECT_EQ(endless.delivered, kMostRegistryBytes);
+
+  // 39 bytes of the 32-bit view's header, and the byte before it: a chunk
+  // must hold them twice and one more, or the reader decides.
+  EXPECT_FALSE(QuickLook("", 4096, 79));
+  EXPECT_TRUE(QuickLook("", 4096, 78));
 }
 
 }  // namespace

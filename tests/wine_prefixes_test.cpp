@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ struct FakeFiles {
   std::set<std::string> withKey;
   std::map<std::string, std::string> links;
   std::vector<std::string> examined;
+  std::function<void()> onExamine;  // called as each prefix is examined
 
   std::string Resolved(const std::string& path) const {
     for (const auto& [link, target] : links) {
@@ -68,6 +71,9 @@ struct FakeFiles {
             [](void* context, const char* prefix) {
               auto& fake = *static_cast<FakeFiles*>(context);
               fake.examined.emplace_back(prefix);
+              if (fake.onExamine) {
+                fake.onExamine();
+              }
               return fake.withKey.count(fake.Resolved(prefix)) != 0;
             }};
   }
@@ -76,9 +82,19 @@ struct FakeFiles {
     char found[kPathCapacity];
     std::memset(found, 'x', sizeof found);
     const PrefixSearchCalls calls = Calls();
-    const bool any = FindPrefixWithKey({winePrefix, home}, calls, found, sizeof found);
+    const auto state = std::make_unique<PrefixSearchState>();
+    const bool any = FindPrefixWithKey({winePrefix, home}, calls, *state, found, sizeof found);
     EXPECT_EQ(any, found[0] != '\0');
     return found;
+  }
+
+  // How many of the prefixes examined start with `start`.
+  std::size_t ExaminedUnder(const std::string& start) const {
+    std::size_t count = 0;
+    for (const std::string& prefix : examined) {
+      count += prefix.compare(0, start.size(), start) == 0 ? 1 : 0;
+    }
+    return count;
   }
 };
 
@@ -106,6 +122,21 @@ FakeFiles EveryLayout() {
   fake.files["/h/.config/lutris/games/notes.txt"] = "prefix: /games/notes\n";
   fake.folders["/h/.local/share/lutris/games"] = {"c.yml"};
   fake.files["/h/.local/share/lutris/games/c.yml"] = "game:\n  prefix: \"/games/c\"\n";
+  fake.folders["/h/.var/app/net.lutris.Lutris/config/lutris/games"] = {"d.yml"};
+  fake.files["/h/.var/app/net.lutris.Lutris/config/lutris/games/d.yml"] =
+      "game:\n  prefix: /games/d\n";
+  fake.folders["/h/.var/app/net.lutris.Lutris/data/lutris/games"] = {"e.yml"};
+  fake.files["/h/.var/app/net.lutris.Lutris/data/lutris/games/e.yml"] =
+      "game:\n  prefix: ~/Games/e\n";
+  fake.folders["/h/.config/heroic/GamesConfig"] = {"Kz.json", "config.txt"};
+  fake.files["/h/.config/heroic/GamesConfig/Kz.json"] =
+      "{\n  \"Kz\": {\n    \"winePrefix\": \"/h/Games/Heroic/Prefixes/Kz\"\n  }\n}\n";
+  fake.files["/h/.config/heroic/GamesConfig/config.txt"] =
+      "{\"x\": {\"winePrefix\": \"/games/txt\"}}";
+  fake.folders["/h/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig"] = {
+      "Other.json"};
+  fake.files["/h/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/Other.json"] =
+      "{\"Other\": {\"winePrefix\": \"~/Games/Heroic/Prefixes/Other\"}, \"version\": \"v0\"}";
   fake.folders["/h/.local/share/bottles/bottles"] = {"Gaming", "Apps"};
   fake.folders["/h/.var/app/com.usebottles.bottles/data/bottles/bottles"] = {"Flat"};
   return fake;
@@ -120,6 +151,12 @@ const std::vector<std::string> kDocumentedOrder = {
     "/games/a",
     "/h/Games/b",
     "/games/c",
+    "/games/d",
+    "/h/Games/e",
+    "/h/Games/Heroic/Prefixes/Kz",
+    "/h/Games/Heroic/Prefixes/Kz/pfx",
+    "/h/Games/Heroic/Prefixes/Other",
+    "/h/Games/Heroic/Prefixes/Other/pfx",
     "/h/.local/share/bottles/bottles/Apps",
     "/h/.local/share/bottles/bottles/Gaming",
     "/h/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat",
@@ -150,6 +187,16 @@ TEST(PrefixSearch, TheFirstPrefixThatHoldsTheKeyWins) {
        "/h/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx"},
       {"Lutris, a home-relative prefix", {"/h/Games/b", "/games/c"}, "/h/Games/b"},
       {"Lutris in ~/.local/share", {"/games/c"}, "/games/c"},
+      {"Flatpak Lutris, its configuration", {"/games/d", "/h/Games/e"}, "/games/d"},
+      {"Flatpak Lutris, its data", {"/h/Games/e"}, "/h/Games/e"},
+      {"Heroic", {"/h/Games/Heroic/Prefixes/Kz"}, "/h/Games/Heroic/Prefixes/Kz"},
+      {"Heroic with Proton",
+       {"/h/Games/Heroic/Prefixes/Kz/pfx"},
+       "/h/Games/Heroic/Prefixes/Kz/pfx"},
+      {"Flatpak Heroic, a home-relative prefix",
+       {"/h/Games/Heroic/Prefixes/Other", "/h/.local/share/bottles/bottles/Apps"},
+       "/h/Games/Heroic/Prefixes/Other"},
+      {"a file that is not a Heroic settings file names no prefix", {"/games/txt"}, ""},
       {"Bottles",
        {"/h/.local/share/bottles/bottles/Gaming"},
        "/h/.local/share/bottles/bottles/Gaming"},
@@ -182,23 +229,159 @@ TEST(PrefixSearch, WinePrefixIsTheOnlyPlaceWhenSet) {
   EXPECT_TRUE(fake.examined.empty());
 }
 
-TEST(PrefixSearch, IsBounded) {
+// The names "<stem>0" to "<stem><count - 1>", listed from the last down:
+// no file system promises an order.
+std::vector<std::string> Listed(const std::string& stem, int count) {
+  std::vector<std::string> names;
+  for (int n = count - 1; n >= 0; --n) {
+    names.push_back(stem + std::to_string(n));
+  }
+  return names;
+}
+
+TEST(PrefixSearch, AFolderIsListedWholeThenTakenInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> listed;
+    std::vector<std::string> expected;
+  } const cases[] = {
+      {"numbers in numeric order", {"4000", "300", "20", "1"}, {"1", "20", "300", "4000"}},
+      {"numbers first, the other names in byte order",
+       {"b", "10", "B", "9", "a10", "1a"},
+       {"9", "10", "1a", "B", "a10", "b"}},
+      {"a non-Steam shortcut's id, listed first, comes last",
+       {"3000000000", "440", "70"},
+       {"70", "440", "3000000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFiles fake;
+    fake.folders["/h/.local/share/Steam/steamapps/compatdata"] = c.listed;
+    fake.folders["/h/.local/share/Steam"] = {"steamapps"};
+    EXPECT_EQ(fake.Find(nullptr), "");
+    std::vector<std::string> expected = {"/h/.wine"};
+    for (const std::string& name : c.expected) {
+      expected.push_back("/h/.local/share/Steam/steamapps/compatdata/" + name + "/pfx");
+    }
+    EXPECT_EQ(fake.examined, expected);
+  }
+
+  // Over the old bound of 256 names, id 0 is listed last and still comes first.
   FakeFiles fake;
   fake.folders["/h/.local/share/Steam"] = {"steamapps"};
-  std::vector<std::string>& apps = fake.folders["/h/.local/share/Steam/steamapps/compatdata"];
-  for (int app = 0; app < 1000; ++app) {
-    apps.push_back(std::to_string(app));
+  fake.folders["/h/.local/share/Steam/steamapps/compatdata"] = Listed("", 300);
+  fake.withKey = {"/h/.local/share/Steam/steamapps/compatdata/0/pfx",
+                  "/h/.local/share/Steam/steamapps/compatdata/299/pfx"};
+  EXPECT_EQ(fake.Find(nullptr), "/h/.local/share/Steam/steamapps/compatdata/0/pfx");
+  fake.withKey = {"/h/.local/share/Steam/steamapps/compatdata/299/pfx"};
+  fake.examined.clear();
+  EXPECT_EQ(fake.Find(nullptr), "/h/.local/share/Steam/steamapps/compatdata/299/pfx");
+  EXPECT_EQ(fake.examined.size(), 301U);
+}
+
+TEST(PrefixSearch, EachSourceHasBoundsOfItsOwn) {
+  const std::string steam = "/h/.local/share/Steam/steamapps/compatdata/";
+  const std::string lutris = "/h/.config/lutris/games/";
+  const std::string heroic = "/h/.config/heroic/GamesConfig/";
+  const std::string bottles = "/h/.local/share/bottles/bottles/";
+  struct Case {
+    const char* what;
+    std::function<void(FakeFiles&)> layout;
+    std::string expected;
+    std::vector<std::pair<std::string, std::size_t>> examinedUnder;
+  } const cases[] = {
+      {"Steam's share spans its libraries; Bottles still searched",
+       [&](FakeFiles& fake) {
+         fake.folders["/h/.local/share/Steam"] = {"steamapps"};
+         fake.folders["/h/.local/share/Steam/steamapps/compatdata"] = Listed("", 4000);
+         fake.files["/h/.local/share/Steam/steamapps/libraryfolders.vdf"] =
+             "\"x\" { \"1\" { \"path\" \"/lib\" } }";
+         fake.folders["/lib"] = {"steamapps"};
+         fake.folders["/lib/steamapps/compatdata"] = Listed("", 200);
+         fake.folders["/h/.local/share/bottles/bottles"] = {"Kz"};
+         fake.withKey = {"/lib/steamapps/compatdata/96/pfx", bottles + "Kz"};
+       },
+       bottles + "Kz",
+       {{steam, 4000}, {"/lib/", kMostPrefixesOfASource - 4000}, {bottles, 1}}},
+      {"Lutris's share; Heroic still searched",
+       [&](FakeFiles& fake) {
+         for (const std::string& name : Listed("g", 3000)) {
+           fake.folders["/h/.config/lutris/games"].push_back(name + ".yml");
+           fake.files[lutris + name + ".yml"] = "prefix: /p/" + name + "\n";
+         }
+         const std::string data = "/h/.local/share/lutris/games";
+         for (const std::string& name : Listed("h", 1100)) {
+           fake.folders[data].push_back(name + ".yml");
+           fake.files[data + "/" + name + ".yml"] = "prefix: /p/" + name + "\n";
+         }
+         fake.folders["/h/.config/heroic/GamesConfig"] = {"Kz.json"};
+         fake.files[heroic + "Kz.json"] = "{\"Kz\": {\"winePrefix\": \"/heroic\"}}";
+         fake.withKey = {"/p/h999", "/heroic"};  // h999.yml is the last of the second folder
+       },
+       "/heroic",
+       {{"/p/", kMostPrefixesOfASource}, {"/heroic", 1}}},
+      {"Heroic's share counts the pfx folders too",
+       [&](FakeFiles& fake) {
+         for (const std::string& name : Listed("k", 2049)) {
+           fake.folders["/h/.config/heroic/GamesConfig"].push_back(name + ".json");
+           fake.files[heroic + name + ".json"] = "{\"g\": {\"winePrefix\": \"/q/" + name + "\"}}";
+         }
+         fake.folders["/h/.local/share/bottles/bottles"] = {"Kz"};
+       },
+       "",
+       {{"/q/", kMostPrefixesOfASource}, {bottles, 1}}},
+      {"a folder's names past the bound are not taken",
+       [&](FakeFiles& fake) {
+         // "a.yml" is listed after 4,096 other names: none of them a game file.
+         std::vector<std::string>& names = fake.folders["/h/.config/lutris/games"];
+         names = Listed("notes", static_cast<int>(kMostFolderNames));
+         names.push_back("a.yml");
+         fake.files[lutris + "a.yml"] = "prefix: /a\n";
+         fake.withKey = {"/a"};
+       },
+       "",
+       {{"/a", 0}}},
+      {"at most 16 Steam libraries",
+       [&](FakeFiles& fake) {
+         fake.folders["/h/.local/share/Steam"] = {"steamapps"};
+         std::string vdf = "\"libraryfolders\"\n{\n";
+         for (int library = 0; library < 100; ++library) {
+           const std::string path = "/lib" + std::to_string(library);
+           fake.folders[path] = {"steamapps"};
+           fake.folders[path + "/steamapps/compatdata"] = {"7"};
+           vdf += "\"" + std::to_string(library) + "\" { \"path\" \"" + path + "\" }\n";
+         }
+         fake.files["/h/.local/share/Steam/steamapps/libraryfolders.vdf"] = vdf + "}\n";
+         fake.withKey = {"/lib15/steamapps/compatdata/7/pfx"};
+       },
+       "",
+       {{"/lib", kMostSteamLibraries - 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFiles fake;
+    c.layout(fake);
+    EXPECT_EQ(fake.Find(nullptr), c.expected);
+    for (const auto& [start, count] : c.examinedUnder) {
+      EXPECT_EQ(fake.ExaminedUnder(start), count) << start;
+    }
   }
-  std::string vdf = "\"libraryfolders\"\n{\n";
-  for (int library = 0; library < 100; ++library) {
-    const std::string path = "/lib" + std::to_string(library);
-    fake.folders[path] = {};
-    vdf += "\"" + std::to_string(library) + "\" { \"path\" \"" + path + "\" }\n";
-  }
-  fake.files["/h/.local/share/Steam/steamapps/libraryfolders.vdf"] = vdf + "}\n";
-  fake.withKey = {"/h/.local/share/Steam/steamapps/compatdata/999/pfx"};
-  EXPECT_EQ(fake.Find(nullptr), "");
-  EXPECT_EQ(fake.examined.size(), kMostPrefixes);
+}
+
+// The search keeps everything in the caller's state: one search run inside
+// another, with a state of its own, changes nothing of the outer one.
+TEST(PrefixSearch, SearchesWithStatesOfTheirOwnDoNotMeet) {
+  FakeFiles outer = EveryLayout();
+  FakeFiles inner = EveryLayout();
+  inner.folders["/h/.local/share/bottles/bottles"] = Listed("inner", 300);
+  inner.withKey = {"/h/.local/share/bottles/bottles/inner299"};
+  std::vector<std::string> innerFinds;
+  outer.onExamine = [&] { innerFinds.push_back(inner.Find(nullptr)); };
+  outer.withKey = {"/h/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat"};
+  EXPECT_EQ(outer.Find(nullptr), "/h/.var/app/com.usebottles.bottles/data/bottles/bottles/Flat");
+  EXPECT_EQ(outer.examined, kDocumentedOrder);
+  EXPECT_EQ(innerFinds, std::vector<std::string>(kDocumentedOrder.size(),
+                                                 "/h/.local/share/bottles/bottles/inner299"));
 }
 
 TEST(SteamLibraries, FromTheTextOfLibraryfoldersVdf) {
@@ -254,6 +437,14 @@ TEST(LutrisGames, ThePrefixLine) {
       {"relative", "game:\n  prefix: games\n", "/h", ""},
       {"no prefix line", "game:\n  exe: /x.exe\n", "/h", ""},
       {"last line without LF", "prefix: /end", "/h", "/end"},
+      {"an empty prefix line before one with a value",
+       "game:\n  prefix:\n  prefix: ''\n  prefix: \"\"\n  prefix: /games/late\n", "/h",
+       "/games/late"},
+      {"YAML's nulls are no value", "game:\n  prefix: ~\n  prefix: null\nsystem:\n  prefix: /s\n",
+       "/h", "/s"},
+      {"a quoted null is a name", "prefix: 'null'\n", "/h", ""},
+      {"the first prefix with a value wins, even when unusable",
+       "prefix: games\nprefix: /games/x\n", "/h", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,6 +455,49 @@ TEST(LutrisGames, ThePrefixLine) {
   }
   char small[8];
   EXPECT_FALSE(LutrisPrefix("prefix: /games/long", "/h", small, sizeof small));
+  EXPECT_STREQ(small, "");
+}
+
+TEST(HeroicGames, TheWinePrefixOfTheGame) {
+  struct Case {
+    const char* what;
+    const char* json;
+    const char* home;
+    const char* expected;
+  } const cases[] = {
+      {"as Heroic writes it",
+       "{\n  \"Kz\": {\n    \"autoInstallDxvk\": true,\n    \"wineVersion\": {\"bin\": "
+       "\"/usr/bin/wine\", \"name\": \"Wine\", \"type\": \"wine\"},\n    \"winePrefix\": "
+       "\"/home/deck/Games/Heroic/Prefixes/default/Kz\",\n    \"wrapperOptions\": []\n  },\n  "
+       "\"version\": \"v0\",\n  \"explicit\": true\n}\n",
+       "/h", "/home/deck/Games/Heroic/Prefixes/default/Kz"},
+      {"from home", "{\"Kz\":{\"winePrefix\":\"~/Games/Kz\"}}", "/home/u", "/home/u/Games/Kz"},
+      {"escapes", R"({"Kz": {"winePrefix": "\/g\\a\"b\u0063\u592a\ud83c\udfae"}})", "/h",
+       "/g\\a\"bc\u592a\U0001F3AE"},
+      {"only in the game's object",
+       R"({"winePrefix": "/outer", "Kz": {"x": {"winePrefix": "/inner"}}, "K": [{"winePrefix": "/a"}]})",
+       "/h", ""},
+      {"a null or empty one is passed over",
+       R"({"Kz": {"winePrefix": null, "winePrefix": "", "winePrefix": "/later"}})", "/h", "/later"},
+      {"strings that look like the name",
+       R"({"Kz": {"note": "winePrefix", "winePrefixes": "/no"}})", "/h", ""},
+      {"relative", R"({"Kz": {"winePrefix": "Games/Kz"}})", "/h", ""},
+      {"a NUL", R"({"Kz": {"winePrefix": "/a\u0000b"}})", "/h", ""},
+      {"an unknown escape", R"({"Kz": {"winePrefix": "/a\qb"}})", "/h", ""},
+      {"a short \\u escape", R"({"Kz": {"winePrefix": "/a\u12"}})", "/h", ""},
+      {"cut short", R"({"Kz": {"winePrefix": "/games/x)", "/h", ""},
+      {"not JSON", "prefix: /games/x\n", "/h", ""},
+      {"empty", "", "/h", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char prefix[kPathCapacity];
+    std::memset(prefix, 'x', sizeof prefix);
+    EXPECT_EQ(HeroicPrefix(c.json, c.home, prefix, sizeof prefix), c.expected[0] != '\0');
+    EXPECT_STREQ(prefix, c.expected);
+  }
+  char small[8];
+  EXPECT_FALSE(HeroicPrefix(R"({"Kz": {"winePrefix": "/games/long"}})", "/h", small, sizeof small));
   EXPECT_STREQ(small, "");
 }
 

@@ -48,6 +48,16 @@ inline bool AppendPathPart(char* path, const char* name) {
   return true;
 }
 
+// Drops the separators at the end of `path`, '/' and the system's own, as
+// the name of a folder needs none: "/a/b/" becomes "/a/b", "C:\" becomes
+// "C:", and "/" becomes empty.
+inline void DropTrailingSeparators(char* path) {
+  std::size_t length = std::strlen(path);
+  while (length > 0 && (path[length - 1] == '/' || path[length - 1] == kPathSeparator)) {
+    path[--length] = '\0';
+  }
+}
+
 // True when `path` names its file without the working folder: from the root
 // ("/a"), and on Windows from a drive ("C:\a") or a share ("\\server\a").
 inline bool IsAbsolutePath(const char* path) {

@@ -105,6 +105,18 @@ inline bool EqualIgnoringAsciiCase(const char* a, const char* b) {
   return EqualIgnoringAsciiCase(a, std::strlen(a), b, std::strlen(b));
 }
 
+constexpr bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of a hexadecimal digit (IsHexDigit).
+constexpr unsigned HexValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return static_cast<unsigned>(c - '0');
+  }
+  return static_cast<unsigned>(LowerAscii(c) - 'a' + 10);
+}
+
 // Blanks (space, tab, and the CR of a CR LF line end) off both ends of the
 // `length` bytes at `text`: `text` and `length` become the part kept.
 inline void TrimBlanks(const char*& text, std::size_t& length) {

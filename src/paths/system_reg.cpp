@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/utf16.h"
 
 namespace zorep {
 namespace {
@@ -16,17 +17,6 @@ constexpr std::size_t kLineCapacity = std::size_t{64} * 1024;
 
 // The longest key name that the lookup escapes for comparison.
 constexpr std::size_t kKeyCapacity = 1024;
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return static_cast<unsigned>(c - '0');
-  }
-  return static_cast<unsigned>(LowerAscii(c) - 'a' + 10);
-}
 
 // The character that a letter escape of Wine stands for, or 0 when the letter
 // is none of them.
@@ -96,50 +86,6 @@ bool DecodeQuoted(const char*& cursor, char16_t* units, std::size_t capacity, st
   }
 }
 
-// UTF-16 to UTF-8, stopping at a NUL unit as the string functions would.
-bool Utf16ToUtf8(const char16_t* units, std::size_t count, char* out, std::size_t capacity,
-                 std::size_t& used) {
-  used = 0;
-  out[0] = '\0';
-  for (std::size_t i = 0; i < count && units[i] != 0; ++i) {
-    std::uint32_t code = units[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = '?';  // a lone surrogate names no character
-    }
-    char bytes[4];
-    std::size_t length;
-    if (code < 0x80) {
-      bytes[0] = static_cast<char>(code);
-      length = 1;
-    } else if (code < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-      bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 2;
-    } else if (code < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 3;
-    } else {
-      bytes[0] = static_cast<char>(0xF0 | (code >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 4;
-    }
-    if (!AppendBytes(out, capacity, used, bytes, length)) {
-      used = 0;
-      out[0] = '\0';
-      return false;
-    }
-  }
-  return true;
-}
-
 // Whether a section header line "[Key\\Name] stamp" names `escapedKey`.
 bool IsHeaderOf(const char* line, std::size_t length, const char* escapedKey) {
   if (length == 0 || line[0] != '[') {
@@ -173,6 +119,30 @@ bool ThirtyTwoBitView(const char* subkey, char* buffer, std::size_t capacity) {
              .Append("Wow6432Node\\")
              .Append(subkey + kSoftwareLength)
              .Fits();
+}
+
+// The headers of both views of a key, as system.reg writes them.
+struct KeyHeaders {
+  char view32[2 * kKeyCapacity];  // empty when the key has no 32-bit view
+  char native[2 * kKeyCapacity];
+};
+
+// False when the key is too long to be looked for.
+bool EscapedHeaders(const char* subkey, KeyHeaders& headers) {
+  char view32Key[kKeyCapacity];
+  if (!ThirtyTwoBitView(subkey, view32Key, sizeof view32Key) ||
+      !EscapeKey(view32Key, headers.view32, sizeof headers.view32)) {
+    headers.view32[0] = '\0';
+  }
+  return EscapeKey(subkey, headers.native, sizeof headers.native);
+}
+
+// Whether the bytes at `bracket`, of which `room` are at hand, are
+// "[<escapedKey>]".
+bool OpensSection(const char* bracket, std::size_t room, const char* escapedKey,
+                  std::size_t length) {
+  return length > 0 && room >= length + 2 && bracket[length + 1] == ']' &&
+         EqualIgnoringAsciiCase(bracket + 1, length, escapedKey, length);
 }
 
 // What a value line "name"=... of the section says about value `name`.
@@ -227,14 +197,11 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
     return RegistryAnswer::kNoKey;
   }
   value[0] = '\0';
-  char view32Key[kKeyCapacity];
-  char escaped32[2 * kKeyCapacity];
-  char escapedNative[2 * kKeyCapacity];
-  const bool hasView32 = ThirtyTwoBitView(subkey, view32Key, sizeof view32Key) &&
-                         EscapeKey(view32Key, escaped32, sizeof escaped32);
-  if (!EscapeKey(subkey, escapedNative, sizeof escapedNative)) {
+  KeyHeaders headers = {};
+  if (!EscapedHeaders(subkey, headers)) {
     return RegistryAnswer::kNoKey;
   }
+  const bool hasView32 = headers.view32[0] != '\0';
 
   // The native view's value is kept aside until the end: the 32-bit view
   // wins wherever it stands in the file.
@@ -256,9 +223,9 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
       if (section == &view32) {
         break;  // its section is over: nothing can change the answer
       }
-      section = hasView32 && IsHeaderOf(line, length, escaped32) ? &view32
-                : IsHeaderOf(line, length, escapedNative)        ? &native
-                                                                 : nullptr;
+      section = hasView32 && IsHeaderOf(line, length, headers.view32) ? &view32
+                : IsHeaderOf(line, length, headers.native)            ? &native
+                                                                      : nullptr;
       if (section != nullptr) {
         section->key = true;
         if (name == nullptr) {
@@ -280,6 +247,61 @@ RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const c
     value[0] = '\0';
   }
   return answer;
+}
+
+bool MayHoldRegistryKey(ByteSource source, const char* subkey, char* chunk, std::size_t capacity,
+                        std::size_t& start) {
+  start = 0;
+  KeyHeaders headers = {};
+  if (!EscapedHeaders(subkey, headers)) {
+    return false;
+  }
+  const std::size_t length32 = std::strlen(headers.view32);
+  const std::size_t lengthNative = std::strlen(headers.native);
+  // A header needs the byte before its "[" and its own bytes to be seen whole.
+  const std::size_t header = (length32 > lengthNative ? length32 : lengthNative) + 2;
+  if (capacity < 2 * header + 1) {
+    return true;  // too small a chunk to tell: the reader decides
+  }
+
+  // chunk[0] is the byte before the bytes read: the start of the file counts
+  // as the start of a line.  Each round fills the chunk, looks at every "["
+  // whose header lies whole in it, and keeps the bytes from the byte before
+  // the first "[" not yet looked at for the next round.
+  chunk[0] = '\n';
+  std::size_t kept = 1;
+  std::size_t left = kMostRegistryBytes;  // chunk[filled - 1] is byte kMostRegistryBytes - left - 1
+  for (bool end = false; !end;) {
+    // kept < capacity: there is room for a read.
+    std::size_t filled = kept;
+    do {
+      const std::size_t wanted = capacity - filled < left ? capacity - filled : left;
+      const std::size_t got = wanted == 0 ? 0 : source.read(source.context, chunk + filled, wanted);
+      if (got == 0 || got > wanted) {
+        end = true;
+        break;
+      }
+      filled += got;
+      left -= got;
+    } while (filled < capacity);
+    end = end || left == 0;
+    const std::size_t seen = end ? filled : filled - header + 1;
+    for (const char* bracket = chunk + 1;
+         bracket < chunk + seen &&
+         (bracket = static_cast<const char*>(std::memchr(
+              bracket, '[', static_cast<std::size_t>(chunk + seen - bracket)))) != nullptr;
+         ++bracket) {
+      const auto room = static_cast<std::size_t>(chunk + filled - bracket);
+      if (bracket[-1] == '\n' && (OpensSection(bracket, room, headers.view32, length32) ||
+                                  OpensSection(bracket, room, headers.native, lengthNative))) {
+        start = kMostRegistryBytes - left - room;
+        return true;
+      }
+    }
+    kept = filled - seen + 1;
+    std::memmove(chunk, chunk + seen - 1, kept);
+  }
+  return false;
 }
 
 }  // namespace zorep

@@ -32,4 +32,16 @@ enum class RegistryAnswer {
 RegistryAnswer FindRegistryString(ByteSource source, const char* subkey, const char* name,
                                   char* value, std::size_t capacity);
 
+// A quick look, for searching many files: whether a line of the file starts
+// with the section header "[Software\\Maker\\X]" of the key `subkey` (either
+// view, backslashes doubled as system.reg writes them, in any case of ASCII
+// letters).  The bytes are read into `chunk` (of `capacity` bytes: the more,
+// the fewer reads) and only searched for "[", never split into lines; no more
+// than kMostRegistryBytes are read.  False means FindRegistryString finds no
+// key either.  True (also for a chunk too small to look with) means it is
+// worth asking it, from the byte `start` on: no header of the key starts
+// before it.
+bool MayHoldRegistryKey(ByteSource source, const char* subkey, char* chunk, std::size_t capacity,
+                        std::size_t& start);
+
 }  // namespace zorep

@@ -1,14 +1,15 @@
 #include "paths/wine_prefixes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/utf16.h"
 
 namespace zorep {
 namespace {
-
-constexpr std::size_t kNameCapacity = 256;  // a folder entry's name, as file systems allow
 
 // "<first>/<second>" (and "/<third>" when given) into `buffer`.
 bool JoinPath(char* buffer, const char* first, const char* second, const char* third = nullptr) {
@@ -32,47 +33,34 @@ bool IsNumber(const char* text) {
   return true;
 }
 
-// Byte order, but numbers among themselves in numeric order.
+// Numbers first, in numeric order, then the other names in byte order.
 bool ComesBefore(const char* a, const char* b) {
-  if (IsNumber(a) && IsNumber(b) && std::strlen(a) != std::strlen(b)) {
+  const bool numberA = IsNumber(a);
+  const bool numberB = IsNumber(b);
+  if (numberA != numberB) {
+    return numberA;
+  }
+  if (numberA && std::strlen(a) != std::strlen(b)) {
     return std::strlen(a) < std::strlen(b);
   }
   return std::strcmp(a, b) < 0;
 }
 
-// The names of one folder, sorted.  One list at a time: the search never
-// lists a folder while it walks another's names.
-struct FolderNames {
-  char names[kMostFolderNames][kNameCapacity];
-  std::size_t count;
-};
-
-FolderNames folderNames;
-
-bool TakeName(void* state, const char* name) {
-  auto& list = *static_cast<FolderNames*>(state);
+bool TakeName(void* context, const char* name) {
+  auto& state = *static_cast<PrefixSearchState*>(context);
   const std::size_t length = std::strlen(name);
-  if (length == 0 || length >= kNameCapacity) {
+  if (length == 0 || length >= kFolderNameCapacity) {
     return true;  // no such name on the file systems that matter: skipped
   }
-  std::memcpy(list.names[list.count], name, length + 1);
-  ++list.count;
-  return list.count < kMostFolderNames;
-}
-
-const FolderNames& ListSorted(const PrefixSearchCalls& calls, const char* folder) {
-  folderNames.count = 0;
-  calls.listFolder(calls.context, folder, TakeName, &folderNames);
-  for (std::size_t i = 1; i < folderNames.count; ++i) {
-    char held[kNameCapacity];
-    std::memcpy(held, folderNames.names[i], sizeof held);
-    std::size_t j = i;
-    for (; j > 0 && ComesBefore(held, folderNames.names[j - 1]); --j) {
-      std::memcpy(folderNames.names[j], folderNames.names[j - 1], kNameCapacity);
-    }
-    std::memcpy(folderNames.names[j], held, sizeof held);
-  }
-  return folderNames;
+  // Each name has a room of kFolderNameCapacity bytes: the names always fit.
+  const std::size_t start =
+      state.nameCount == 0 ? 0
+                           : state.order[state.nameCount - 1] +
+                                 std::strlen(state.names + state.order[state.nameCount - 1]) + 1;
+  std::memcpy(state.names + start, name, length + 1);
+  state.order[state.nameCount] = static_cast<std::uint32_t>(start);
+  ++state.nameCount;
+  return state.nameCount < kMostFolderNames;
 }
 
 bool EndsWith(const char* text, const char* end) {
@@ -81,25 +69,45 @@ bool EndsWith(const char* text, const char* end) {
   return length >= endLength && std::memcmp(text + length - endLength, end, endLength) == 0;
 }
 
+// `length` bytes at `value` as a full path into `prefix`: a path from the
+// root, or one from the home folder ("~/...").
+bool FullPath(const char* value, std::size_t length, const char* home, char* prefix,
+              std::size_t capacity) {
+  TextBuilder path(prefix, capacity);
+  if (length >= 2 && value[0] == '~' && value[1] == '/') {
+    return home != nullptr && home[0] != '\0' &&
+           path.Append(home).Append(value + 1, length - 1).Fits();
+  }
+  return length > 0 && value[0] == '/' && path.Append(value, length).Fits();
+}
+
 class Search {
  public:
-  Search(const PrefixSearchCalls& calls, char* found, std::size_t capacity)
-      : calls_(calls), found_(found), capacity_(capacity) {
+  Search(const PrefixSearchCalls& calls, PrefixSearchState& state, char* found,
+         std::size_t capacity)
+      : calls_(calls), state_(state), found_(found), capacity_(capacity) {
     found_[0] = '\0';
   }
 
-  // Examines one prefix; true once the search is over (found, or out of turns).
+  // Examines one prefix; true once the search is over: found, or the prefix
+  // holds the key but its name does not fit.
   bool Examine(const char* prefix) {
-    if (examined_ >= kMostPrefixes) {
-      return true;
+    if (full()) {
+      return false;
     }
     ++examined_;
     if (!calls_.hasKey(calls_.context, prefix)) {
       return false;
     }
     done_ = CopyText(found_, capacity_, prefix);
-    return true;  // a prefix that holds the key but whose name does not fit ends the search too
+    over_ = true;
+    return true;
   }
+
+  // Each source starts with its bound untouched.
+  void StartSource() { examined_ = 0; }
+  // True once the current source has had its share of prefixes.
+  bool full() const { return examined_ == kMostPrefixesOfASource; }
 
   bool SteamFolders(const char* home) {
     static const char* const kSteamFolders[] = {
@@ -107,28 +115,28 @@ class Search {
         ".local/share/Steam",
         ".var/app/com.valvesoftware.Steam/.local/share/Steam",
     };
-    libraryCount_ = 0;
+    StartSource();
+    state_.libraryCount = 0;
     for (const char* steam : kSteamFolders) {
       char folder[kPathCapacity];
       char vdfPath[kPathCapacity];
       if (!JoinPath(folder, home, steam) || !AddLibrary(folder)) {
         continue;
       }
-      static char vdf[kMostSmallFileBytes];
       if (JoinPath(vdfPath, folder, "steamapps/libraryfolders.vdf") &&
-          calls_.readStart(calls_.context, vdfPath, vdf, sizeof vdf)) {
-        ForEachSteamLibrary(vdf, TakeLibrary, this);
+          calls_.readStart(calls_.context, vdfPath, state_.file, sizeof state_.file)) {
+        ForEachSteamLibrary(state_.file, TakeLibrary, this);
       }
     }
-    for (std::size_t i = 0; i < libraryCount_; ++i) {
+    for (std::size_t i = 0; i < state_.libraryCount && !full(); ++i) {
       char compatdata[kPathCapacity];
-      if (!JoinPath(compatdata, libraries_[i], "steamapps/compatdata")) {
+      if (!JoinPath(compatdata, state_.libraries[i], "steamapps/compatdata")) {
         continue;
       }
-      const FolderNames& apps = ListSorted(calls_, compatdata);
-      for (std::size_t n = 0; n < apps.count; ++n) {
+      ListSorted(compatdata);
+      for (std::size_t n = 0; n < state_.nameCount && !full(); ++n) {
         char prefix[kPathCapacity];
-        if (JoinPath(prefix, compatdata, apps.names[n], "pfx") && Examine(prefix)) {
+        if (JoinPath(prefix, compatdata, Name(n), "pfx") && Examine(prefix)) {
           return true;
         }
       }
@@ -136,26 +144,55 @@ class Search {
     return false;
   }
 
-  bool LutrisGames(const char* home) {
-    static const char* const kGameFolders[] = {".config/lutris/games", ".local/share/lutris/games"};
-    for (const char* games : kGameFolders) {
+  // The prefixes that the game files (names ending in `extension`) in
+  // `folders` name, as `read` finds them in a file's text; after each, its
+  // folder `inside` when that is given.
+  template <std::size_t Count>
+  bool GameFiles(const char* home, const char* const (&folders)[Count], const char* extension,
+                 bool (*read)(const char* text, const char* home, char* prefix,
+                              std::size_t capacity),
+                 const char* inside) {
+    StartSource();
+    for (const char* games : folders) {
       char folder[kPathCapacity];
       if (!JoinPath(folder, home, games)) {
         continue;
       }
-      const FolderNames& files = ListSorted(calls_, folder);
-      for (std::size_t n = 0; n < files.count; ++n) {
-        static char yaml[kMostSmallFileBytes];
+      ListSorted(folder);
+      for (std::size_t n = 0; n < state_.nameCount && !full(); ++n) {
         char file[kPathCapacity];
         char prefix[kPathCapacity];
-        if (EndsWith(files.names[n], ".yml") && JoinPath(file, folder, files.names[n]) &&
-            calls_.readStart(calls_.context, file, yaml, sizeof yaml) &&
-            LutrisPrefix(yaml, home, prefix, sizeof prefix) && Examine(prefix)) {
+        if (!EndsWith(Name(n), extension) || !JoinPath(file, folder, Name(n)) ||
+            !calls_.readStart(calls_.context, file, state_.file, sizeof state_.file) ||
+            !read(state_.file, home, prefix, sizeof prefix)) {
+          continue;
+        }
+        char within[kPathCapacity];
+        if (Examine(prefix) ||
+            (inside != nullptr && JoinPath(within, prefix, inside) && Examine(within))) {
           return true;
         }
       }
     }
     return false;
+  }
+
+  bool Lutris(const char* home) {
+    static const char* const kGameFolders[] = {
+        ".config/lutris/games",
+        ".local/share/lutris/games",
+        ".var/app/net.lutris.Lutris/config/lutris/games",
+        ".var/app/net.lutris.Lutris/data/lutris/games",
+    };
+    return GameFiles(home, kGameFolders, ".yml", LutrisPrefix, nullptr);
+  }
+
+  bool Heroic(const char* home) {
+    static const char* const kSettingsFolders[] = {
+        ".config/heroic/GamesConfig",
+        ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig",
+    };
+    return GameFiles(home, kSettingsFolders, ".json", HeroicPrefix, "pfx");
   }
 
   bool Bottles(const char* home) {
@@ -163,15 +200,16 @@ class Search {
         ".local/share/bottles/bottles",
         ".var/app/com.usebottles.bottles/data/bottles/bottles",
     };
+    StartSource();
     for (const char* bottles : kBottleFolders) {
       char folder[kPathCapacity];
       if (!JoinPath(folder, home, bottles)) {
         continue;
       }
-      const FolderNames& names = ListSorted(calls_, folder);
-      for (std::size_t n = 0; n < names.count; ++n) {
+      ListSorted(folder);
+      for (std::size_t n = 0; n < state_.nameCount && !full(); ++n) {
         char prefix[kPathCapacity];
-        if (JoinPath(prefix, folder, names.names[n]) && Examine(prefix)) {
+        if (JoinPath(prefix, folder, Name(n)) && Examine(prefix)) {
           return true;
         }
       }
@@ -180,42 +218,55 @@ class Search {
   }
 
   bool done() const { return done_; }
+  bool over() const { return over_; }
 
  private:
+  // Lists the folder whole into the state's names, then sorts them.  One
+  // list at a time: the search never lists a folder while it walks another's
+  // names.
+  void ListSorted(const char* folder) {
+    state_.nameCount = 0;
+    calls_.listFolder(calls_.context, folder, TakeName, &state_);
+    const char* const names = state_.names;
+    std::sort(
+        state_.order, state_.order + state_.nameCount,
+        [names](std::uint32_t a, std::uint32_t b) { return ComesBefore(names + a, names + b); });
+  }
+
+  const char* Name(std::size_t n) const { return state_.names + state_.order[n]; }
+
   // Adds an existing folder not yet in the list; false when it is not added.
   bool AddLibrary(const char* folder) {
-    if (libraryCount_ == kMostSteamLibraries ||
+    if (state_.libraryCount == kMostSteamLibraries ||
         !calls_.sameFolder(calls_.context, folder, folder)) {
       return false;
     }
-    for (std::size_t i = 0; i < libraryCount_; ++i) {
-      if (calls_.sameFolder(calls_.context, libraries_[i], folder)) {
+    for (std::size_t i = 0; i < state_.libraryCount; ++i) {
+      if (calls_.sameFolder(calls_.context, state_.libraries[i], folder)) {
         return false;
       }
     }
-    if (!CopyText(libraries_[libraryCount_], kPathCapacity, folder)) {
+    if (!CopyText(state_.libraries[state_.libraryCount], kPathCapacity, folder)) {
       return false;
     }
-    ++libraryCount_;
+    ++state_.libraryCount;
     return true;
   }
 
-  static bool TakeLibrary(void* state, const char* path) {
-    auto& search = *static_cast<Search*>(state);
+  static bool TakeLibrary(void* context, const char* path) {
+    auto& search = *static_cast<Search*>(context);
     search.AddLibrary(path);
-    return search.libraryCount_ < kMostSteamLibraries;
+    return search.state_.libraryCount < kMostSteamLibraries;
   }
 
   const PrefixSearchCalls& calls_;
+  PrefixSearchState& state_;
   char* found_;
   std::size_t capacity_;
-  std::size_t examined_ = 0;
+  std::size_t examined_ = 0;  // of the current source
   bool done_ = false;
-  static char libraries_[kMostSteamLibraries][kPathCapacity];
-  std::size_t libraryCount_ = 0;
+  bool over_ = false;
 };
-
-char Search::libraries_[kMostSteamLibraries][kPathCapacity];
 
 // One token of a VDF text: a quoted string (with \\ and \" and the like
 // escaped), "{", "}", or the end.
@@ -272,11 +323,71 @@ Token NextToken(const char*& cursor, char* text, std::size_t capacity, bool& fit
   return Token::kString;
 }
 
+// The JSON string whose opening quote `cursor` has passed, decoded into
+// `decoded` as UTF-8; `cursor` ends after its closing quote.  False, with what
+// was decoded so far, when it does not fit, has no end, names a NUL or has an
+// escape that JSON does not know.
+bool ReadJsonString(const char*& cursor, char* decoded, std::size_t capacity) {
+  std::size_t used = 0;
+  decoded[0] = '\0';
+  bool usable = true;
+  for (;;) {
+    const char c = *cursor;
+    if (c == '\0') {
+      return false;
+    }
+    ++cursor;
+    if (c == '"') {
+      return usable;
+    }
+    if (c != '\\') {
+      usable = AppendBytes(decoded, capacity, used, &c, 1) && usable;
+      continue;
+    }
+    const char escaped = *cursor;
+    if (escaped == '\0') {
+      return false;
+    }
+    ++cursor;
+    const char* const kSimple =
+        "\"\"\\\\//b\bf\fn\nr\rt\t";  // each escape, then what it stands for
+    const char* simple = nullptr;
+    for (const char* pair = kSimple; *pair != '\0'; pair += 2) {
+      if (*pair == escaped) {
+        simple = pair + 1;
+      }
+    }
+    if (simple != nullptr) {
+      usable = AppendBytes(decoded, capacity, used, simple, 1) && usable;
+      continue;
+    }
+    // \uXXXX, and a second one after a high surrogate.
+    char16_t units[2] = {0, 0};
+    std::size_t count = 0;
+    bool whole = escaped == 'u';
+    for (bool more = whole; more;) {
+      unsigned unit = 0;
+      for (int i = 0; i < 4; ++i) {
+        whole = whole && IsHexDigit(*cursor);
+        unit = whole ? unit * 16 + HexValue(*cursor++) : unit;
+      }
+      units[count++] = static_cast<char16_t>(unit);
+      more = whole && count == 1 && unit >= 0xD800 && unit <= 0xDBFF && cursor[0] == '\\' &&
+             cursor[1] == 'u';
+      cursor += more ? 2 : 0;
+    }
+    char unit[8];
+    std::size_t length = 0;
+    usable = whole && units[0] != 0 && Utf16ToUtf8(units, count, unit, sizeof unit, length) &&
+             AppendBytes(decoded, capacity, used, unit, length) && usable;
+  }
+}
+
 }  // namespace
 
 void ForEachSteamLibrary(const char* vdf, bool (*take)(void* state, const char* path),
                          void* state) {
-  char key[kNameCapacity];
+  char key[kFolderNameCapacity];
   char value[kPathCapacity];
   bool keyFits = false;
   bool haveKey = false;
@@ -326,23 +437,80 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
     value += kKeyLength;
     length -= kKeyLength;
     TrimBlanks(value, length);
+    const bool null =
+        std::string_view(value, length) == "~" || EqualIgnoringAsciiCase(value, length, "null", 4);
     Unquote(value, length);
-    TextBuilder path(prefix, capacity);
-    if (length >= 2 && value[0] == '~' && value[1] == '/') {
-      return home != nullptr && home[0] != '\0' &&
-             path.Append(home).Append(value + 1, length - 1).Fits();
+    if (length > 0 && !null) {
+      return FullPath(value, length, home, prefix, capacity);
     }
-    return length > 0 && value[0] == '/' && path.Append(value, length).Fits();
   }
   return false;
 }
 
-bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& calls, char* prefix,
-                       std::size_t capacity) {
+bool HeroicPrefix(const char* json, const char* home, char* prefix, std::size_t capacity) {
   if (capacity == 0) {
     return false;
   }
-  Search search(calls, prefix, capacity);
+  prefix[0] = '\0';
+  // The game's object is at depth 2, in the file's outer object; whether
+  // both are objects is kept for the first two depths.
+  std::size_t depth = 0;
+  bool objects[2] = {false, false};
+  char key[16];
+  char value[kPathCapacity];
+  for (const char* cursor = json;;) {
+    cursor += std::strspn(cursor, " \t\r\n");
+    switch (*cursor) {
+      case '\0':
+        return false;
+      case '{':
+      case '[':
+        if (depth < 2) {
+          objects[depth] = *cursor == '{';
+        }
+        ++depth;
+        ++cursor;
+        continue;
+      case '}':
+      case ']':
+        depth -= depth > 0 ? 1 : 0;
+        ++cursor;
+        continue;
+      case ',':
+      case ':':
+        ++cursor;
+        continue;
+      case '"':
+        break;
+      default:  // a number, true, false or null
+        cursor += std::strcspn(cursor, " \t\r\n,:{}[]\"");
+        continue;
+    }
+    // A string: a name when a colon follows, and then its value may be the prefix.
+    const bool keyFits = ReadJsonString(++cursor, key, sizeof key);
+    cursor += std::strspn(cursor, " \t\r\n");
+    if (*cursor != ':' || depth != 2 || !objects[0] || !objects[1] || !keyFits ||
+        std::strcmp(key, "winePrefix") != 0) {
+      continue;
+    }
+    ++cursor;
+    cursor += std::strspn(cursor, " \t\r\n");
+    if (*cursor != '"') {
+      continue;  // null, or anything else that names no folder
+    }
+    const bool valueFits = ReadJsonString(++cursor, value, sizeof value);
+    if (value[0] != '\0' || !valueFits) {
+      return valueFits && FullPath(value, std::strlen(value), home, prefix, capacity);
+    }
+  }
+}
+
+bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& calls,
+                       PrefixSearchState& state, char* prefix, std::size_t capacity) {
+  if (capacity == 0) {
+    return false;
+  }
+  Search search(calls, state, prefix, capacity);
   if (start.winePrefix != nullptr && start.winePrefix[0] != '\0') {
     search.Examine(start.winePrefix);
     return search.done();
@@ -352,12 +520,12 @@ bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& 
     return false;
   }
   char wine[kPathCapacity];
-  if (JoinPath(wine, home, ".wine") && search.Examine(wine)) {
-    return search.done();
+  if (JoinPath(wine, home, ".wine")) {
+    search.Examine(wine);
   }
-  if (!search.SteamFolders(home) && !search.LutrisGames(home)) {
-    search.Bottles(home);
-  }
+  // Each source ends the search once it finds the prefix.
+  (void)(search.over() || search.SteamFolders(home) || search.Lutris(home) || search.Heroic(home) ||
+         search.Bottles(home));
   return search.done();
 }
 

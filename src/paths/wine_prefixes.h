@@ -4,36 +4,52 @@
 //
 //   1. $WINEPREFIX, when set and not empty, and then nothing else;
 //   2. ~/.wine;
-//   3. every Proton prefix <library>/steamapps/compatdata/<app>/pfx of every
-//      Steam library, the libraries being the Steam folders
+//   3. Steam: every Proton prefix <library>/steamapps/compatdata/<app>/pfx of
+//      every Steam library, the libraries being the Steam folders
 //      ~/.steam/steam, ~/.local/share/Steam and the Flatpak Steam's
 //      ~/.var/app/com.valvesoftware.Steam/.local/share/Steam, each followed
 //      by the libraries its steamapps/libraryfolders.vdf lists;
-//   4. every prefix that a Lutris game file names (its "prefix:" line), the
-//      game files being ~/.config/lutris/games/*.yml, then
-//      ~/.local/share/lutris/games/*.yml;
-//   5. every bottle of Bottles: ~/.local/share/bottles/bottles/*, then the
+//   4. Lutris: every prefix that a game file names (its first "prefix:" line
+//      with a value), the game files being ~/.config/lutris/games/*.yml,
+//      ~/.local/share/lutris/games/*.yml, then those of the Flatpak Lutris,
+//      ~/.var/app/net.lutris.Lutris/config/lutris/games/*.yml and
+//      ~/.var/app/net.lutris.Lutris/data/lutris/games/*.yml;
+//   5. Heroic: every prefix that a game's settings name ("winePrefix" of the
+//      game's object), and then its folder pfx, where Proton makes the
+//      prefix; the settings being ~/.config/heroic/GamesConfig/*.json, then
+//      the Flatpak Heroic's
+//      ~/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/*.json;
+//   6. Bottles: every bottle, ~/.local/share/bottles/bottles/*, then the
 //      Flatpak's ~/.var/app/com.usebottles.bottles/data/bottles/bottles/*.
 //
-// Within a folder the names are taken in byte order (numbers, such as
-// Steam's application ids, in numeric order).  A folder reached twice (a
+// A folder is listed whole before any of its names is taken; its names are
+// then taken in order: numbers (Steam's application ids) first, in numeric
+// order, then the others in byte order.  A Steam folder reached twice (a
 // link, a library listed by two Steam folders) is searched once.  The search
-// is bounded: see the limits below.
+// is bounded, and each of the sources 3 to 6 has bounds of its own, so that
+// none of them can crowd out the others: see the limits below.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "base/path.h"
 
 namespace zorep {
 
-// At most this many prefixes are examined, this many names are taken from
-// one folder, and this many Steam libraries are searched.
-inline constexpr std::size_t kMostPrefixes = 128;
-inline constexpr std::size_t kMostFolderNames = 256;
+// Of one folder, at most this many names are taken (the first that the
+// system lists, then sorted), each shorter than kFolderNameCapacity bytes as
+// file systems allow.  Of each source, Steam, Lutris, Heroic and Bottles,
+// at most this many prefixes are examined; at most this many Steam
+// libraries are searched.
+inline constexpr std::size_t kMostFolderNames = 4096;
+inline constexpr std::size_t kFolderNameCapacity = 256;
+inline constexpr std::size_t kMostPrefixesOfASource = 4096;
 inline constexpr std::size_t kMostSteamLibraries = 16;
-// Of a libraryfolders.vdf or a Lutris game file, only the start is read.
-// A library's folder comes before the list of its games, and one game takes
-// some 30 bytes: a megabyte holds the libraries of a Steam of many thousand
-// games.
+// Of a libraryfolders.vdf or a game file of Lutris or Heroic, only the start
+// is read.  A library's folder comes before the list of its games, and one
+// game takes some 30 bytes: a megabyte holds the libraries of a Steam of
+// many thousand games.
 inline constexpr std::size_t kMostSmallFileBytes = std::size_t{1024} * 1024;
 
 // The system calls of the search; the platform supplies them, tests fake them.
@@ -59,19 +75,39 @@ struct PrefixSearchStart {
   const char* home;
 };
 
+// What the search holds while it runs, two megabytes and more: more than a
+// stack should take, so the caller keeps it where it likes.  The search
+// keeps nothing anywhere else, so searches with states of their own do not
+// meet.
+struct PrefixSearchState {
+  char file[kMostSmallFileBytes];  // the start of a libraryfolders.vdf or a game file
+  char names[kMostFolderNames * kFolderNameCapacity];  // one folder's names, each terminated
+  std::uint32_t order[kMostFolderNames];               // where each name starts, sorted
+  std::size_t nameCount;
+  char libraries[kMostSteamLibraries][kPathCapacity];
+  std::size_t libraryCount;
+};
+
 // Copies the first prefix that holds the key into `prefix` (of `capacity`
 // bytes); false, with `prefix` empty, when none does.
-bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& calls, char* prefix,
-                       std::size_t capacity);
+bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& calls,
+                       PrefixSearchState& state, char* prefix, std::size_t capacity);
 
 // Calls `take` with each library folder that the text of a libraryfolders.vdf
 // lists ("path" entries, and the bare numbered entries of its older form),
 // in the file's order, until `take` returns false.
 void ForEachSteamLibrary(const char* vdf, bool (*take)(void* state, const char* path), void* state);
 
-// The prefix that the text of a Lutris game file names on its "prefix:" line,
+// The prefix that the text of a Lutris game file names on its first
+// "prefix:" line with a value (YAML's null, "~" or "null", is none),
 // unquoted, a leading "~/" taken from `home`.  False, with `prefix` empty,
-// when there is none or it does not fit.
+// when there is none, it is not a full path, or it does not fit.
 bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t capacity);
+
+// The prefix that the text of a Heroic game's settings names: the first
+// string "winePrefix" with a value in the object of the game (an object in
+// the file's outer object), JSON's escapes decoded, a leading "~/" taken
+// from `home`.  False, with `prefix` empty, as for LutrisPrefix.
+bool HeroicPrefix(const char* json, const char* home, char* prefix, std::size_t capacity);
 
 }  // namespace zorep
