@@ -27,7 +27,7 @@ struct DialogRow {
   std::span<const FileFilter> filters;
 };
 
-constexpr DialogRow kDialogs[IndexOf(FileDialog::kCount)] = {
+constexpr DialogRow kDialogs[] = {
     {FileDialog::kOpenSave, "ザンテロス データ出力プログラム - 入力ファイル選択",
      "Zanteros data export - choose the save file", kOpenFilters},
     {FileDialog::kSaveReport, "ザンテロス データ出力プログラム - 出力ファイル選択",
@@ -42,7 +42,7 @@ struct MessageRow {
   FileDialog dialog;  // whose title stands above it
 };
 
-constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
+constexpr MessageRow kMessages[] = {
     {Message::kNotSaveFile, "ザンテロスのセーブデータではありません。",
      "This is not a Zanteros save file.", FileDialog::kOpenSave},
     {Message::kCannotOpenSave, "セーブファイルを開けませんでした。",
@@ -65,7 +65,7 @@ struct QuestionRow {
   FileDialog dialog;
 };
 
-constexpr QuestionRow kQuestions[IndexOf(Question::kCount)] = {
+constexpr QuestionRow kQuestions[] = {
     {Question::kReplaceExtended,
      "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?",
      "The name with .txt added at its end already exists.\nReplace it?", FileDialog::kSaveReport},
@@ -78,7 +78,7 @@ struct CauseRow {
   const char* english;
 };
 
-constexpr CauseRow kCauses[IndexOf(platform::FileError::kCount)] = {
+constexpr CauseRow kCauses[] = {
     {platform::FileError::kNone, "", ""},
     {platform::FileError::kMissing, "ファイルまたはフォルダーが見つかりません。",
      "No such file or folder."},

@@ -146,7 +146,7 @@ struct FormatRow {
   const char* text;  // its name on the command line
 };
 
-constexpr FormatRow kFormats[ui::IndexOf(ReportFormat::kCount)] = {
+constexpr FormatRow kFormats[] = {
     {ReportFormat::kReport, "report"},
     {ReportFormat::kText, "text"},
     {ReportFormat::kCsv, "csv"},

@@ -24,7 +24,7 @@ struct BoxRow {
 constexpr BoxRow kWarning = {Message::kCount, "--warning", "--sorry"};
 constexpr BoxRow kError = {Message::kCount, "--error", "--error"};
 
-constexpr BoxRow kBoxes[IndexOf(Message::kCount)] = {
+constexpr BoxRow kBoxes[] = {
     {Message::kNotSaveFile, kWarning.text, kWarning.kdialog},
     {Message::kCannotOpenSave, kError.text, kError.kdialog},
     {Message::kCannotCreate, kError.text, kError.kdialog},

@@ -19,7 +19,7 @@ struct DialogRow {
   std::uint32_t flags;
 };
 
-constexpr DialogRow kDialogs[IndexOf(FileDialog::kCount)] = {
+constexpr DialogRow kDialogs[] = {
     {FileDialog::kOpenSave, kOpenTitle, kOpenFilter, kOpenFilterEnglish, 0,
      kOfnFileMustExist | kOfnHideReadOnly},
     {FileDialog::kSaveReport, kSaveTitle, kSaveFilter, kSaveFilterEnglish, 1,
@@ -36,7 +36,7 @@ struct MessageRow {
   unsigned icon;  // a warning about the file chosen, an error where something failed
 };
 
-constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
+constexpr MessageRow kMessages[] = {
     {Message::kNotSaveFile, kNotSaveFileText, kMbIconWarning},
     {Message::kCannotOpenSave, kCannotOpenSaveText, kMbIconError},
     {Message::kCannotCreate, kCannotCreateText, kMbIconError},
@@ -50,7 +50,7 @@ struct QuestionRow {
   const char* text;
 };
 
-constexpr QuestionRow kQuestions[IndexOf(Question::kCount)] = {
+constexpr QuestionRow kQuestions[] = {
     {Question::kReplaceExtended, kReplaceExtendedText},
 };
 static_assert(EveryRowInPlace(kQuestions));
@@ -60,7 +60,7 @@ struct CauseRow {
   const char* text;  // empty: no line names the cause
 };
 
-constexpr CauseRow kCauses[IndexOf(platform::FileError::kCount)] = {
+constexpr CauseRow kCauses[] = {
     {platform::FileError::kNone, ""},
     {platform::FileError::kMissing, kMissingCause},
     {platform::FileError::kNoAccess, kNoAccessCause},
