@@ -1,7 +1,15 @@
 #!/bin/bash
 # Checks the release of the committed tree (HEAD) as a player would get it:
 # runs scripts/release.sh in two fresh clones and checks that
-#  - both give the same bytes (SHA256SUMS and the archives themselves);
+#  - both give the same bytes (SHA256SUMS, the archives themselves and the
+#    build record), though the second clone stands in a folder whose name
+#    holds a blank and letters outside ASCII, is checked out with
+#    core.autocrlf=true, and runs with GZIP=--rsyncable, TAR_OPTIONS,
+#    ZIPOPT, another TZ and locale and the umask 077;
+#  - the zip holds one folder zorep-VERSION/, and its Japanese name both as
+#    UTF-8 with the flag and in an Info-ZIP Unicode Path field;
+#  - the Linux archive's READMEs link only to what it ships, and their
+#    examples work on the shipped sample;
 #  - the archives hold exactly the files they should, in their order, and
 #    SHA256SUMS verifies with sha256sum -c;
 #  - the zip's texts are UTF-8 with a byte-order mark and CR LF line ends;
@@ -19,7 +27,10 @@
 #  - cmake --install puts exactly the expected files under a DESTDIR.
 # Every failure is named; the status is 1 if any check fails.
 #
-# Usage: scripts/check_release.sh   (from any folder)
+# Usage: scripts/check_release.sh [BUILDINFO]   (from any folder)
+# With BUILDINFO, the build record of an earlier release of the same
+# commit, the archives must have its checksums too; when they do not, the
+# packages whose versions differ are named.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,6 +41,7 @@ mkdir -p build
 tmp=$(mktemp -d "$root/build/check-release.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 commit=$(git rev-parse HEAD)
+reference=${1:-}
 
 passed=0
 failed=0
@@ -49,22 +61,31 @@ finish() {
 
 # --- Two releases from two fresh clones -------------------------------------
 echo "== scripts/release.sh in two fresh clones of $(git rev-parse --short HEAD)"
-for clone in first second; do
-  if ! { git clone -q --no-hardlinks "$root" "$tmp/$clone" &&
-         git -C "$tmp/$clone" checkout -q --detach "$commit" &&
-         "$tmp/$clone/scripts/release.sh"; } >"$tmp/$clone.log" 2>&1; then
-    tail -n 20 "$tmp/$clone.log"
-    fail "release.sh in the $clone clone (log above)"
-    finish
-  fi
-done
+# The second clone: a folder name with a blank and letters outside ASCII,
+# CR LF text files, and an environment that tar, gzip and zip writers read.
+second="$tmp/second clone ゾレップ"
+if ! { git clone -q --no-hardlinks "$root" "$tmp/first" &&
+       git -C "$tmp/first" checkout -q --detach "$commit" &&
+       "$tmp/first/scripts/release.sh"; } >"$tmp/first.log" 2>&1; then
+  tail -n 20 "$tmp/first.log"
+  fail "release.sh in the first clone (log above)"
+  finish
+fi
+if ! { git -c core.autocrlf=true clone -q --no-hardlinks "$root" "$second" &&
+       git -C "$second" -c core.autocrlf=true checkout -q --detach "$commit" &&
+       (umask 077 && GZIP=--rsyncable TAR_OPTIONS=--owner=1234 ZIPOPT=-9 ZIP=-9 TZ=Asia/Tokyo \
+          LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$second/scripts/release.sh"); } >"$tmp/second.log" 2>&1; then
+  tail -n 20 "$tmp/second.log"
+  fail "release.sh in the second clone, in a folder with a blank, with core.autocrlf=true (log above)"
+  finish
+fi
 dist=$tmp/first/dist
-if cmp -s "$dist/SHA256SUMS" "$tmp/second/dist/SHA256SUMS" &&
-   diff -r "$dist" "$tmp/second/dist" >/dev/null; then
-  pass "two clones give the same archives"
+if cmp -s "$dist/SHA256SUMS" "$second/dist/SHA256SUMS" &&
+   diff -r "$dist" "$second/dist" >/dev/null; then
+  pass "two clones give the same archives and build record, one in a folder with a blank, with CR LF checked out and another environment"
 else
   fail "two clones give different archives:"
-  diff "$dist/SHA256SUMS" "$tmp/second/dist/SHA256SUMS"
+  diff "$dist/SHA256SUMS" "$second/dist/SHA256SUMS"
 fi
 sed 's/^/     /' "$dist/SHA256SUMS"
 if (cd "$dist" && sha256sum --quiet -c SHA256SUMS); then
@@ -77,12 +98,32 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tmp/first/build/release
 zip=$dist/zorep-$version-windows-x64.zip
 tarball=$dist/zorep-$version-linux-x86_64.tar.gz
 top=zorep-$version-linux-x86_64
-if [ -n "$version" ] && [ -f "$zip" ] && [ -f "$tarball" ] &&
-   [ "$(ls "$dist" | sort | tr '\n' ' ')" = "SHA256SUMS $(basename "$tarball") $(basename "$zip") " ]; then
-  pass "dist/ holds the two archives of version $version and SHA256SUMS"
+buildinfo=$dist/zorep-$version.buildinfo
+if [ -n "$version" ] && [ -f "$zip" ] && [ -f "$tarball" ] && [ -f "$buildinfo" ] &&
+   [ "$(ls "$dist" | LC_ALL=C sort | tr '\n' ' ')" = "SHA256SUMS $(basename "$tarball") $(basename "$zip") $(basename "$buildinfo") " ]; then
+  pass "dist/ holds the two archives of version $version, SHA256SUMS and the build record"
 else
-  fail "dist/ should hold the two archives of version ${version:-?} and SHA256SUMS: $(ls "$dist" | tr '\n' ' ')"
+  fail "dist/ should hold the two archives of version ${version:-?}, SHA256SUMS and zorep-${version:-?}.buildinfo: $(ls "$dist" | tr '\n' ' ')"
   finish
+fi
+if grep -qx "Commit: $commit" "$buildinfo" && grep -q '^ libc6-dev (= [0-9]' "$buildinfo" &&
+   grep -q '^ mingw-w64-x86-64-dev (= [0-9]' "$buildinfo" &&
+   grep -qxF " $(head -n 1 "$dist/SHA256SUMS")" "$buildinfo"; then
+  pass "the build record names the commit, the checksums and the packages"
+else
+  fail "the build record: $(head -n 12 "$buildinfo" | tr '\n' '|')"
+fi
+# An earlier build record of the same commit: the same checksums, or the
+# packages that differ.
+if [ -n "$reference" ]; then
+  if diff <(sed -n '/^Checksums-Sha256:/,/^Build-Environment:/p' "$reference") \
+          <(sed -n '/^Checksums-Sha256:/,/^Build-Environment:/p' "$buildinfo") >/dev/null; then
+    pass "the archives have the checksums of $reference"
+  else
+    fail "the archives differ from those of $reference; packages that differ:"
+    diff <(sed -n '/^Build-Environment:/,$p' "$reference") <(sed -n '/^Build-Environment:/,$p' "$buildinfo") |
+      grep '^[<>]' | sed 's/^</     then:/; s/^>/     now: /'
+  fi
 fi
 if cmake -DCHANGELOG="$tmp/first/CHANGELOG.md" -DVERSION="$version" -P "$tmp/first/cmake/check-changelog.cmake" >/dev/null 2>"$tmp/changelog.err"; then
   pass "CHANGELOG.md starts with $version"
@@ -91,16 +132,41 @@ else
 fi
 
 # --- The Windows zip --------------------------------------------------------
-expected_zip=$'zorep.exe\nはじめにお読みください.txt\nLICENSE.txt'
+folder=zorep-$version
+expected_zip=$(printf '%s\n' "$folder/" "$folder/zorep.exe" "$folder/はじめにお読みください.txt" \
+  "$folder/LICENSE.txt" "$folder/THIRD_PARTY_NOTICES.txt")
 listed=$(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
 if [ "$listed" = "$expected_zip" ]; then
-  pass "the zip holds zorep.exe, はじめにお読みください.txt, LICENSE.txt"
+  pass "the zip holds $folder/ with zorep.exe, はじめにお読みください.txt, LICENSE.txt, THIRD_PARTY_NOTICES.txt"
 else
   fail "the zip's files: $(echo "$listed" | tr '\n' ' ')"
 fi
+if /usr/bin/python3 - "$zip" <<'EOF'; then
+import struct, sys, zipfile, zlib
+checked = 0
+for info in zipfile.ZipFile(sys.argv[1]).infolist():
+    if info.filename.isascii():
+        continue
+    utf8 = info.filename.encode("utf-8")
+    extra, found = info.extra, None
+    while len(extra) >= 4:
+        tag, size = struct.unpack("<HH", extra[:4])
+        if tag == 0x7075:
+            version, crc = struct.unpack("<BI", extra[4:9])
+            found = (version, crc, extra[9:4 + size])
+        extra = extra[4 + size:]
+    if not (info.flag_bits & 0x800) or found != (1, zlib.crc32(utf8), utf8):
+        sys.exit(1)
+    checked += 1
+sys.exit(0 if checked == 1 else 1)
+EOF
+  pass "the Japanese name is UTF-8 with the flag, and again in an Info-ZIP Unicode Path field"
+else
+  fail "the Japanese name lacks the UTF-8 flag or a right Info-ZIP Unicode Path field"
+fi
 mkdir -p "$tmp/windows" && unzip -q "$zip" -d "$tmp/windows"
-for text in はじめにお読みください.txt LICENSE.txt; do
-  if /usr/bin/python3 - "$tmp/windows/$text" <<'EOF'; then
+for text in はじめにお読みください.txt LICENSE.txt THIRD_PARTY_NOTICES.txt; do
+  if /usr/bin/python3 - "$tmp/windows/$folder/$text" <<'EOF'; then
 import sys
 data = open(sys.argv[1], "rb").read()
 body = data[3:]
@@ -114,7 +180,7 @@ EOF
     fail "$text: not UTF-8 with a byte-order mark and CR LF only"
   fi
 done
-exe=$tmp/windows/zorep.exe
+exe=$tmp/windows/$folder/zorep.exe
 headers=$(x86_64-w64-mingw32-objdump -h "$exe")
 private=$(x86_64-w64-mingw32-objdump -p "$exe")
 if echo "$headers" | grep -q '\.debug'; then
@@ -157,13 +223,35 @@ fi
 
 # --- The Linux archive ------------------------------------------------------
 listed=$(tar -tzf "$tarball")
-expected_tar=$(printf '%s\n' "$top/" "$top/LICENSE" "$top/README.md" "$top/install-desktop-entry.sh" \
+expected_tar=$(printf '%s\n' "$top/" "$top/LICENSE" "$top/README.ja.md" "$top/README.md" \
+  "$top/THIRD_PARTY_NOTICES.txt" "$top/install-desktop-entry.sh" "$top/sample.dat" \
   "$top/zorep" "$top/zorep-128.png" "$top/zorep-256.png" "$top/zorep-48.png" "$top/zorep.1" \
   "$top/zorep.desktop")
 if [ "$listed" = "$expected_tar" ]; then
-  pass "the tar.gz holds $top/ with LICENSE, README.md, install-desktop-entry.sh, zorep, its icons, zorep.1, zorep.desktop"
+  pass "the tar.gz holds $top/ with LICENSE, both READMEs, the notices, install-desktop-entry.sh, sample.dat, zorep, its icons, zorep.1, zorep.desktop"
 else
   fail "the tar.gz's files: $(echo "$listed" | tr '\n' ' ')"
+fi
+mkdir -p "$tmp/readmes" && tar -xzf "$tarball" -C "$tmp/readmes"
+unlinked=$(for readme in "$tmp/readmes/$top"/README*.md; do
+  grep -o '](\([^)]*\))' "$readme" | sed 's/^](//; s/)$//' | while read -r target; do
+    [ -e "$tmp/readmes/$top/${target%%#*}" ] || echo "$(basename "$readme") -> $target"
+  done
+done)
+if [ -z "$unlinked" ] && grep -q '@VERSION@' "$tmp/first/docs/release/README.md" &&
+   ! grep -q '@VERSION@' "$tmp/readmes/$top/README.md" "$tmp/readmes/$top/README.ja.md"; then
+  pass "the tar.gz's READMEs name the version and link only to files it ships"
+else
+  fail "the tar.gz's READMEs: ${unlinked:-the version is not filled in}"
+fi
+sample_run=$tmp/sample-run
+mkdir -p "$sample_run" && cp "$tmp/readmes/$top/sample.dat" "$sample_run/"
+if (cd "$sample_run" && printf '%s\n%s\n' sample.dat report | env -i "$tmp/readmes/$top/zorep" >/dev/null 2>&1
+    [ "$(stat -c %s report.txt 2>/dev/null)" = 5278 ] &&
+      "$tmp/readmes/$top/zorep" --format=csv sample.dat sample.csv && [ -s sample.csv ]); then
+  pass "the READMEs' examples on the shipped sample.dat work as written"
+else
+  fail "the READMEs' examples on the shipped sample.dat"
 fi
 owners=$(tar -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] && pass "every file of the tar.gz belongs to 0/0" || fail "owners in the tar.gz: $owners"
@@ -237,14 +325,17 @@ if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_
   DESTDIR=$tmp/destdir cmake --install "$native" --prefix /usr >"$tmp/install.log" 2>&1
   installed=$(cd "$tmp/destdir" && find . -type f -o -type l | sort)
   expected=$(printf '%s\n' ./usr/bin/zorep ./usr/share/doc/zorep/CHANGELOG.md ./usr/share/doc/zorep/LICENSE \
-                               ./usr/share/doc/zorep/README.md ./usr/share/man/man1/zorep.1 \
+                               ./usr/share/doc/zorep/README.md ./usr/share/doc/zorep/README.ja.md \
+                               ./usr/share/man/man1/zorep.1 \
                                ./usr/share/applications/zorep.desktop \
                                ./usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png | sort)
   echo "$installed" | sed 's/^/     /'
-  if [ "$installed" = "$expected" ] && [ -x "$tmp/destdir/usr/bin/zorep" ]; then
-    pass "cmake --install puts bin/zorep, share/man/man1/zorep.1, share/doc/zorep/, the desktop entry and icons in place"
+  if [ "$installed" = "$expected" ] && [ -x "$tmp/destdir/usr/bin/zorep" ] &&
+     ! readelf -S "$tmp/destdir/usr/bin/zorep" | grep -q '\.symtab' &&
+     grep -q '/usr/share/doc/zorep' "$tmp/destdir/usr/share/man/man1/zorep.1"; then
+    pass "cmake --install puts the stripped bin/zorep, share/man/man1/zorep.1 (naming the prefix's paths), share/doc/zorep/ with both READMEs, the desktop entry and icons in place"
   else
-    fail "cmake --install installed other files than bin/zorep, share/man/man1/zorep.1, share/doc/zorep/{CHANGELOG.md,LICENSE,README.md}, share/applications/zorep.desktop, share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png"
+    fail "cmake --install installed other files than the stripped bin/zorep, share/man/man1/zorep.1, share/doc/zorep/{CHANGELOG.md,LICENSE,README.md,README.ja.md}, share/applications/zorep.desktop, share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png"
   fi
 else
   tail -n 20 "$tmp/native.log"

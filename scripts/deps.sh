@@ -34,7 +34,9 @@ add_group() {
       need g++ g++
       need libgtest-dev /usr/include/gtest/gtest.h
       need python3 /usr/bin/python3
-      need valgrind valgrind ;;
+      need valgrind valgrind
+      need mandoc mandoc
+      need man-db man ;;
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix

@@ -37,38 +37,37 @@ static_assert(EveryRowInPlace(kDialogs));
 
 struct MessageRow {
   Message id;
-  const char* text;  // lines separated by LF
-  const char* english;
   FileDialog dialog;  // whose title stands above it
+  const char* text;   // lines separated by LF
+  const char* english;
 };
 
 constexpr MessageRow kMessages[] = {
-    {Message::kNotSaveFile, "ザンテロスのセーブデータではありません。",
-     "This is not a Zanteros save file.", FileDialog::kOpenSave},
-    {Message::kCannotOpenSave, "セーブファイルを開けませんでした。",
-     "The save file could not be opened.", FileDialog::kOpenSave},
-    {Message::kCannotCreate, "レポートファイルを作成できませんでした。",
-     "The report file could not be created.", FileDialog::kSaveReport},
-    {Message::kWriteFailed,
+    {Message::kNotSaveFile, FileDialog::kOpenSave, "ザンテロスのセーブデータではありません。",
+     "This is not a Zanteros save file."},
+    {Message::kCannotOpenSave, FileDialog::kOpenSave, "セーブファイルを開けませんでした。",
+     "The save file could not be opened."},
+    {Message::kCannotCreate, FileDialog::kSaveReport, "レポートファイルを作成できませんでした。",
+     "The report file could not be created."},
+    {Message::kWriteFailed, FileDialog::kSaveReport,
      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
-     "The report file could not be written to its end.\nThe unfinished file has been removed.",
-     FileDialog::kSaveReport},
-    {Message::kOutputFailed, "レポートを標準出力に書き込めませんでした。",
-     "The report could not be written to standard output.", FileDialog::kSaveReport},
+     "The report file could not be written to its end.\nThe unfinished file has been removed."},
+    {Message::kOutputFailed, FileDialog::kSaveReport, "レポートを標準出力に書き込めませんでした。",
+     "The report could not be written to standard output."},
 };
 static_assert(EveryRowInPlace(kMessages));
 
 struct QuestionRow {
   Question id;
+  FileDialog dialog;
   const char* text;
   const char* english;
-  FileDialog dialog;
 };
 
 constexpr QuestionRow kQuestions[] = {
-    {Question::kReplaceExtended,
+    {Question::kReplaceExtended, FileDialog::kSaveReport,
      "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?",
-     "The name with .txt added at its end already exists.\nReplace it?", FileDialog::kSaveReport},
+     "The name with .txt added at its end already exists.\nReplace it?"},
 };
 static_assert(EveryRowInPlace(kQuestions));
 

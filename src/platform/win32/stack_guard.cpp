@@ -17,11 +17,13 @@
 
 extern "C" {
 
+// The two names the compiler's stack protector calls for: reserved names,
+// which only the runtime may define, as this file does in its place.
 // Read by every protected function: not itself protected, and set before
 // the first of them returns.
 std::uintptr_t __stack_chk_guard = 0x2F8A41C95E7B36D0ULL & UINTPTR_MAX;  // NOLINT
 
-[[noreturn]] void __stack_chk_fail() {  // NOLINT(bugprone-reserved-identifier)
+[[noreturn]] void __stack_chk_fail() {  // NOLINT
   // The stack is not to be trusted: no handler, no unwinding, no message.
   TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
   __builtin_unreachable();

@@ -32,16 +32,16 @@ constexpr unsigned kInFront = kMbSetForeground | kMbTopmost;
 
 struct MessageRow {
   Message id;
-  const char* text;
   unsigned icon;  // a warning about the file chosen, an error where something failed
+  const char* text;
 };
 
 constexpr MessageRow kMessages[] = {
-    {Message::kNotSaveFile, kNotSaveFileText, kMbIconWarning},
-    {Message::kCannotOpenSave, kCannotOpenSaveText, kMbIconError},
-    {Message::kCannotCreate, kCannotCreateText, kMbIconError},
-    {Message::kWriteFailed, kWriteFailedText, kMbIconError},
-    {Message::kOutputFailed, kOutputFailedText, kMbIconError},
+    {Message::kNotSaveFile, kMbIconWarning, kNotSaveFileText},
+    {Message::kCannotOpenSave, kMbIconError, kCannotOpenSaveText},
+    {Message::kCannotCreate, kMbIconError, kCannotCreateText},
+    {Message::kWriteFailed, kMbIconError, kWriteFailedText},
+    {Message::kOutputFailed, kMbIconError, kOutputFailedText},
 };
 static_assert(EveryRowInPlace(kMessages));
 
