@@ -34,8 +34,11 @@ clang-tidy -p build/windows --quiet "${win32_args[@]}" "${win32_sources[@]}" \
   2> >(grep -v 'warnings generated' >&2)
 
 echo "== cppcheck"
+# The front ends' tables are read through templates (the check that every
+# row stands in place, the choice of a row's language), which cppcheck does
+# not follow: it would call their members unused.
 common=(--enable=warning,style,performance,portability --std=c++20 --inline-suppr
-        --error-exitcode=1 --quiet -I src)
+        --error-exitcode=1 --quiet -I src --suppress='unusedStructMember:src/ui/*')
 cppcheck "${common[@]}" "${posix_sources[@]}"
 cppcheck "${common[@]}" -D_WIN32 "${win32_sources[@]}"
 echo "static analysis: clean"

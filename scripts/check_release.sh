@@ -164,7 +164,8 @@ EOF
 else
   fail "the Japanese name lacks the UTF-8 flag or a right Info-ZIP Unicode Path field"
 fi
-mkdir -p "$tmp/windows" && unzip -q "$zip" -d "$tmp/windows"
+# Unpacked as the zip's UTF-8 names say (the C locale would escape them).
+mkdir -p "$tmp/windows" && LC_ALL=C.UTF-8 unzip -q "$zip" -d "$tmp/windows"
 for text in はじめにお読みください.txt LICENSE.txt THIRD_PARTY_NOTICES.txt; do
   if /usr/bin/python3 - "$tmp/windows/$folder/$text" <<'EOF'; then
 import sys
@@ -301,7 +302,8 @@ fi
 # A dynamic build of the same commit: the reference for the report, and the
 # build that cmake --install installs.
 native=$tmp/native
-if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_TESTS=OFF &&
+if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_TESTS=OFF \
+      -DCMAKE_INSTALL_PREFIX=/usr &&
     cmake --build "$native" --target zorep desktop_icons -j 2) >"$tmp/native.log" 2>&1; then
   for program in static dynamic; do
     run=$tmp/run-$program
@@ -322,7 +324,7 @@ if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_
   fi
 
   # cmake --install into a DESTDIR.
-  DESTDIR=$tmp/destdir cmake --install "$native" --prefix /usr >"$tmp/install.log" 2>&1
+  DESTDIR=$tmp/destdir cmake --install "$native" >"$tmp/install.log" 2>&1
   installed=$(cd "$tmp/destdir" && find . -type f -o -type l | sort)
   expected=$(printf '%s\n' ./usr/bin/zorep ./usr/share/doc/zorep/CHANGELOG.md ./usr/share/doc/zorep/LICENSE \
                                ./usr/share/doc/zorep/README.md ./usr/share/doc/zorep/README.ja.md \

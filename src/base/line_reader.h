@@ -55,10 +55,10 @@ class LineReader {
 
  private:
   bool Fill() {
-    const std::size_t wanted = left_ < sizeof chunk_ ? left_ : sizeof chunk_;
-    if (wanted == 0) {
+    if (left_ == 0) {
       return false;
     }
+    const std::size_t wanted = left_ < sizeof chunk_ ? left_ : sizeof chunk_;
     const std::size_t got = source_.read(source_.context, chunk_, wanted);
     if (got == 0 || got > wanted) {
       return false;

@@ -41,8 +41,8 @@ bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
   if (!platform::IsOpen(file)) {
     return false;
   }
-  std::size_t length = 0;
   if (capacity > 0) {
+    std::size_t length = 0;
     for (std::size_t got; length + 1 < capacity &&
                           (got = ReadSome(&file, buffer + length, capacity - 1 - length)) > 0;) {
       length += got;

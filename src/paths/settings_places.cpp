@@ -20,12 +20,11 @@ void FindSettingsPlaces(const char* workingFolder, SettingsPlaces& places) {
 }
 
 const char* SettingsToRead(const SettingsPlaces& places) {
-  for (const char* place : {places.working, places.user}) {
-    if (!IsEmptyPath(place) && PathExists(place)) {
-      return place;
-    }
+  const auto found = [](const char* place) { return !IsEmptyPath(place) && PathExists(place); };
+  if (found(places.working)) {
+    return places.working;
   }
-  return nullptr;
+  return found(places.user) ? places.user : nullptr;
 }
 
 void StoreSettings(const SettingsPlaces& places, const char* inputName, const char* outputName) {
