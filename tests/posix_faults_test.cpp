@@ -70,7 +70,7 @@ struct Fault {
     errno = EIO;
     return -1;
   }
-  static int FailingRename(const char*, const char*) {
+  static int FailingRename(int, const char*, int, const char*, unsigned) {
     errno = EXDEV;
     return -1;
   }

@@ -215,7 +215,8 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
                            std::to_wstring(GetTickCount64());
   ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + top).c_str(), nullptr));
   std::wstring folder = top;
-  const std::wstring leaf = L"\\report-of-a-long-name.txt";
+  // Under Wine the new file's name beside it must fit the host's limit too.
+  const std::wstring leaf = L"\\report-of-a-name-longer-than-the-new-files.txt";
   while (folder.size() + 201 + leaf.size() < longest) {
     folder += L"\\" + std::wstring(200, L'd');
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
@@ -231,7 +232,7 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
   ASSERT_TRUE(
       platform::BeginReplacement(path.c_str(), platform::LinkUse::kReplaceTarget, replacement));
   EXPECT_EQ(platform::WriteBytes(replacement.file, "long", 4), 4u);
-  ASSERT_TRUE(platform::CommitReplacement(replacement));
+  ASSERT_EQ(platform::CommitReplacement(replacement), platform::ReplacementEnd::kDone);
   EXPECT_TRUE(platform::HasAttributes(path.c_str()));
   EXPECT_TRUE(PathExists(std::string(folder.begin(), folder.end()).c_str()));
   const platform::File file = platform::OpenForReading(path.c_str());

@@ -181,7 +181,7 @@ void StoreRememberedPaths(const char* settingsPath, const char* inputName, const
   }
   // A new file takes the old one's place only when whole; a link planted
   // under the settings file's name is replaced, never written through.
-  platform::Replacement replacement;
+  static platform::Replacement replacement;
   if (!platform::BeginReplacement(settingsPath, platform::LinkUse::kReplaceLink, replacement)) {
     return;
   }

@@ -7,6 +7,7 @@
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
 #include "report/stage_report.h"
+#include "run/direct_export.h"
 #include "save/save_summary.h"
 
 namespace zorep {
@@ -22,7 +23,6 @@ struct RunState {
   char saveFolder[kPathCapacity] = {};
   char settingsPath[kPathCapacity] = {};  // empty when there is none
   SaveSummary summary = {};
-  platform::Replacement replacement = {};
 };
 
 void StartUp(RunState& run) {
@@ -121,21 +121,10 @@ void WriteReport(RunState& run, UserInterface& user) {
   if (!ChooseReportName(run, user)) {
     return;
   }
-  // The report is written beside the chosen file and takes its place only
-  // when whole: on any failure the chosen name keeps what it held.
-  if (!platform::BeginReplacement(run.outputName, platform::LinkUse::kReplaceTarget,
-                                  run.replacement)) {
-    user.Tell(Message::kCannotCreate, platform::LastFileError());
-    return;
-  }
-  if (!WriteStageReport(run.replacement.file, run.summary)) {
-    const platform::FileError error = platform::LastFileError();
-    platform::AbandonReplacement(run.replacement);
-    user.Tell(Message::kWriteFailed, error);
-    return;
-  }
-  if (!platform::CommitReplacement(run.replacement)) {
-    user.Tell(Message::kWriteFailed, platform::LastFileError());
+  // On any failure the chosen name keeps what it held.
+  ExportFailure failure;
+  if (!WriteReportFile(run.outputName, run.summary, ReportFormat::kReport, failure)) {
+    user.Tell(failure.message, failure.cause);
     return;
   }
   run.progress = kReportWritten;

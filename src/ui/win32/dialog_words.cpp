@@ -34,6 +34,8 @@ constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
     {Message::kCannotOpenSave, kCannotOpenSaveText, FileDialog::kOpenSave},
     {Message::kCannotCreate, kCannotCreateText, FileDialog::kSaveReport},
     {Message::kWriteFailed, kWriteFailedText, FileDialog::kSaveReport},
+    {Message::kWriteFailedLeftover, kWriteFailedLeftoverText, FileDialog::kSaveReport},
+    {Message::kWrittenUnconfirmed, kWrittenUnconfirmedText, FileDialog::kSaveReport},
     {Message::kOutputFailed, kOutputFailedText, FileDialog::kSaveReport},
 };
 static_assert(EveryRowInPlace(kMessages));
@@ -62,6 +64,7 @@ constexpr CauseRow kCauses[IndexOf(platform::FileError::kCount)] = {
     {platform::FileError::kNoSpace, kNoSpaceCause},
     {platform::FileError::kNotRegularFile, kNotRegularFileCause},
     {platform::FileError::kNameTooLong, kNameTooLongCause},
+    {platform::FileError::kReadOnly, kReadOnlyCause},
     {platform::FileError::kOther, ""},
 };
 static_assert(EveryRowInPlace(kCauses));
