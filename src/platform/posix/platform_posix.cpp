@@ -109,7 +109,7 @@ bool TakeIfFree(int descriptor) {
 // is kept open.
 int OpenRegularFile(const char* path, int flags) {
   const int descriptor =
-      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
   if (descriptor < 0) {
     FailedWithErrno();
     return -1;
