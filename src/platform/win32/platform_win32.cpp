@@ -698,16 +698,14 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
 }
 
 // Gives the new file the old one's attributes and creation time, which
-// ReplaceFileW does not keep everywhere (Wine keeps neither).
+// ReplaceFileW does not keep everywhere (Wine keeps neither), and the
+// archive attribute, which any file that is written gets.
 bool KeepAttributes(const Replacement& replacement) {
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO basic = {};
   basic.CreationTime.QuadPart = static_cast<LONGLONG>(replacement.created);
-  basic.FileAttributes = replacement.attributes & kKept;
-  if (basic.FileAttributes == 0) {
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  }
+  basic.FileAttributes = (replacement.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
   return SetFileInformationByHandle(HandleOf(replacement.file), FileBasicInfo, &basic,
                                     sizeof basic) != 0 ||
          FailedWithLastError();
