@@ -31,7 +31,9 @@ add_group() {
       need make make
       need g++ g++
       need libgtest-dev /usr/include/gtest/gtest.h
-      need valgrind valgrind ;;
+      need valgrind valgrind
+      # linux_faults.sh injects signals and failures into zorep's calls.
+      need strace strace ;;
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix

@@ -162,9 +162,26 @@ scenario_help() {
   check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || return
 }
 
+# Standard output on a full device (/dev/full): the help, the version and
+# a report to "-" all end with status 1 and one line that says so.
+scenario_full_output() {
+  local args
+  row full-output
+  for args in --help --version "game.dat -"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" $args </dev/null >/dev/full \
+      2>"$dir/said.txt")
+    status=$?
+    check_outcome 1 || fail "$args: $REASON" || return
+    check_files "$dir" game.dat other.dat zorep.ini said.txt || fail "$args: $REASON" || return
+  done
+  check_settings_kept || return
+}
+
 run_scenario formats scenario_formats
 run_scenario replace scenario_replace
 run_scenario failures scenario_failures
 run_scenario usage scenario_usage
 run_scenario help scenario_help
+run_scenario full-output scenario_full_output
 finish
