@@ -360,6 +360,18 @@ bool IdentifyDestination(const char* destination, std::uint64_t& identity) {
   return true;
 }
 
+// True when the file open as `handle` is not the one named `name`: the
+// name is a link that the system followed (Wine follows its host's links,
+// which Windows' calls do not show as links, even where a link of Windows
+// would be opened itself).
+bool LeadsElsewhere(HANDLE handle, const char* name) {
+  static char final[kReplacementNameCapacity];
+  std::uint64_t opened = 0;
+  std::uint64_t named = 0;
+  return CopyText(final, sizeof final, name) && FinalName(handle, final) &&
+         IdentifyDestination(final, opened) && IdentifyDestination(name, named) && opened != named;
+}
+
 // `name` in the folder of `destination`, into `path`.
 bool Beside(const char* destination, const char* name, char* path, std::size_t capacity) {
   const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
@@ -671,7 +683,8 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
         (static_cast<std::uint64_t>(information.ftCreationTime.dwHighDateTime) << 32) |
         information.ftCreationTime.dwLowDateTime;
     replacement.link = links == LinkUse::kReplaceLink &&
-                       (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+                       ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                        LeadsElsewhere(old, replacement.destination));
   }
   if (!IdentifyDestination(replacement.destination, replacement.identity) ||
       !SweepLeftovers(replacement)) {
@@ -715,7 +728,8 @@ bool KeepAttributes(const Replacement& replacement) {
 // whether the system confirmed that the step reached the disk.
 bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const HANDLE made = HandleOf(replacement.file);
-  if (!FlushFileBuffers(made) || (replacement.existed && !KeepAttributes(replacement))) {
+  const bool keep = replacement.existed && !replacement.link;
+  if (!FlushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
     return FailedWithLastError();
   }
   // Both close just before the step, which needs them closed.
