@@ -223,7 +223,6 @@ bool FollowLinks(const char* path, char* target) {
 
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 // What a signal must undo.  Written only while the signals are held back.
 volatile std::sig_atomic_t newFilePending = 0;  // remove the new file
@@ -236,9 +235,6 @@ int pendingCopyFolder = -1;
 char pendingCopyName[kTemporaryNameLength + 1];
 int pendingOld = -1;
 int pendingCopy = -1;
-
-struct sigaction previousActions[kEndingSignalCount];
-bool caught[kEndingSignalCount];
 
 // The ending signals held back for the object's lifetime.
 class SignalsHeldBack {
@@ -315,31 +311,26 @@ extern "C" void UndoAndEnd(int signal) {
   raise(signal);  // held back until the handler returns, then it ends the process
 }
 
-// From the start of a replacement: each ending signal that the process does
-// not ignore is caught.
+// From the first replacement of the process on, each ending signal that
+// the process does not ignore is caught.  With nothing to undo, the handler
+// ends the process as the signal's own action would, so the handler stays.
 void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) {
+    return;
+  }
+  caught = true;
   struct sigaction action = {};
   action.sa_handler = UndoAndEnd;
   sigemptyset(&action.sa_mask);
   for (int signal : kEndingSignals) {
     sigaddset(&action.sa_mask, signal);
   }
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-    caught[i] = false;
-    if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0 ||
-        ((previousActions[i].sa_flags & SA_SIGINFO) == 0 &&
-         previousActions[i].sa_handler == SIG_IGN)) {
-      continue;
-    }
-    caught[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
-  }
-}
-
-void ReleaseEndingSignals() {
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-    if (caught[i]) {
-      sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-      caught[i] = false;
+  for (int signal : kEndingSignals) {
+    struct sigaction previous = {};
+    if (sigaction(signal, nullptr, &previous) == 0 &&
+        !((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN)) {
+      sigaction(signal, &action, nullptr);
     }
   }
 }
@@ -657,14 +648,13 @@ void Clear(Replacement& replacement) {
   replacement.copyName[0] = '\0';
 }
 
-// Lets everything go that a replacement holds, and the signals.
+// Lets everything go that a replacement holds.
 void Finish(Replacement& replacement) {
   {
     SignalsHeldBack heldBack;
     newFilePending = 0;
     copyPending = 0;
   }
-  ReleaseEndingSignals();
   if (replacement.file.handle != replacement.held.handle) {
     CloseFile(replacement.file);
   }
