@@ -629,7 +629,7 @@ TEST_F(PosixFaultsTest, ARunKilledMidwayLeavesNothingTheNextRunKeeps) {
   EXPECT_EQ(Leftovers(folder_.path()), 1);
   {
     FaultySystemCalls faulty;
-    Fault::writesLeft = 1, Fault::error = ENOSPC, Fault::signal = 0;
+    Fault::writesLeft = 2, Fault::error = ENOSPC, Fault::signal = 0;  // the write-back is first
     platform::FileSystemCalls().write = Fault::Write;
     ScriptedUser failing({save_, report_});
     EXPECT_EQ(Run(failing), kSaveRead);

@@ -27,32 +27,29 @@ static_assert(EveryRowInPlace(kDialogs));
 
 struct MessageRow {
   Message id;
-  const char* text;  // lines separated by LF
-  const char* english;
   FileDialog dialog;  // whose title stands above it
+  const char* text;   // lines separated by LF
+  const char* english;
 };
 
 constexpr MessageRow kMessages[IndexOf(Message::kCount)] = {
-    {Message::kNotSaveFile, "ザンテロスのセーブデータではありません。",
-     "This is not a Zanteros save file.", FileDialog::kOpenSave},
-    {Message::kCannotOpenSave, "セーブファイルを開けませんでした。",
-     "The save file could not be opened.", FileDialog::kOpenSave},
-    {Message::kCannotCreate, "レポートファイルを作成できませんでした。",
-     "The report file could not be created.", FileDialog::kSaveReport},
-    {Message::kWriteFailed,
+    {Message::kNotSaveFile, FileDialog::kOpenSave, "ザンテロスのセーブデータではありません。",
+     "This is not a Zanteros save file."},
+    {Message::kCannotOpenSave, FileDialog::kOpenSave, "セーブファイルを開けませんでした。",
+     "The save file could not be opened."},
+    {Message::kCannotCreate, FileDialog::kSaveReport, "レポートファイルを作成できませんでした。",
+     "The report file could not be created."},
+    {Message::kWriteFailed, FileDialog::kSaveReport,
      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
-     "The report file could not be written to its end.\nThe unfinished file has been removed.",
-     FileDialog::kSaveReport},
-    {Message::kWriteFailedLeftover,
+     "The report file could not be written to its end.\nThe unfinished file has been removed."},
+    {Message::kWriteFailedLeftover, FileDialog::kSaveReport,
      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルを削除できませんでした。",
-     "The report file could not be written to its end.\nThe unfinished file could not be removed.",
-     FileDialog::kSaveReport},
-    {Message::kWrittenUnconfirmed,
+     "The report file could not be written to its end.\nThe unfinished file could not be removed."},
+    {Message::kWrittenUnconfirmed, FileDialog::kSaveReport,
      "レポートファイルを書き込みましたが、ディスクに保存されたことを確認できませんでした。",
-     "The report file was written, but the system could not confirm that it is on the disk.",
-     FileDialog::kSaveReport},
-    {Message::kOutputFailed, "レポートを標準出力に書き込めませんでした。",
-     "The report could not be written to standard output.", FileDialog::kSaveReport},
+     "The report file was written, but the system could not confirm that it is on the disk."},
+    {Message::kOutputFailed, FileDialog::kSaveReport, "レポートを標準出力に書き込めませんでした。",
+     "The report could not be written to standard output."},
 };
 static_assert(EveryRowInPlace(kMessages));
 

@@ -224,6 +224,24 @@ bool FollowLinks(const char* path, char* target) {
 constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
                                   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  const int result = renameat2(fromFolder, from, toFolder, to, flags);
+  if (result == 0 || flags == 0 || (errno != EINVAL && errno != ENOSYS)) {
+    return result;
+  }
+  return renameat(fromFolder, from, toFolder, to);  // a file system without RENAME_NOREPLACE
+}
+
+int UnlinkAt(int folder, const char* name) {
+  return unlinkat(folder, name, 0);
+}
+
+int CreateAt(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
+
+SystemCalls systemCalls = {::write, ::fsync, RenameAt, UnlinkAt, CreateAt, ::fchmod, ::fchown};
+
 // What a signal must undo.  Written only while the signals are held back.
 volatile std::sig_atomic_t newFilePending = 0;  // remove the new file
 volatile std::sig_atomic_t copyPending = 0;     // kRemoveCopy, or kWriteBackCopy first
@@ -255,10 +273,14 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 
-// Writes the bytes of `from` over those of `to` from its start and cuts `to`
-// to their length, with calls that a signal handler may make.  False, with
-// errno telling why, when that fails.
+// Writes the bytes of `from` over those of `to` from its start, through
+// the table's writes, and cuts `to` to their length, with calls that a
+// signal handler may make: a copy of an old file, or the old bytes written
+// back from it.  False, with errno telling why, when that fails.
 bool CopyWhole(int from, int to, char* buffer, std::size_t capacity) {
+  if (lseek(to, 0, SEEK_SET) != 0) {
+    return false;
+  }
   off_t offset = 0;
   for (;;) {
     const ssize_t got = pread(from, buffer, capacity, offset);
@@ -272,8 +294,8 @@ bool CopyWhole(int from, int to, char* buffer, std::size_t capacity) {
       break;
     }
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = pwrite(to, buffer + done, static_cast<std::size_t>(got - done),
-                                 offset + static_cast<off_t>(done));
+      const ssize_t put =
+          systemCalls.write(to, buffer + done, static_cast<std::size_t>(got - done));
       if (put < 0 && errno == EINTR) {
         continue;
       }
@@ -289,6 +311,9 @@ bool CopyWhole(int from, int to, char* buffer, std::size_t capacity) {
   }
   return ftruncate(to, offset) == 0;
 }
+
+// The buffer of every copy outside the signal handler, which has its own.
+char copyBuffer[65536];
 
 extern "C" void UndoAndEnd(int signal) {
   static char buffer[16384];
@@ -341,24 +366,6 @@ mode_t NewFileMode() {
   umask(mask);
   return 0666 & ~mask;
 }
-
-int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-  const int result = renameat2(fromFolder, from, toFolder, to, flags);
-  if (result == 0 || flags == 0 || (errno != EINVAL && errno != ENOSYS)) {
-    return result;
-  }
-  return renameat(fromFolder, from, toFolder, to);  // a file system without RENAME_NOREPLACE
-}
-
-int UnlinkAt(int folder, const char* name) {
-  return unlinkat(folder, name, 0);
-}
-
-int CreateAt(int folder, const char* name, int flags, mode_t mode) {
-  return openat(folder, name, flags, mode);
-}
-
-SystemCalls systemCalls = {::write, ::fsync, RenameAt, UnlinkAt, CreateAt, ::fchmod, ::fchown};
 
 }  // namespace
 
@@ -547,14 +554,22 @@ const char* TemporaryFolder() {
   return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
 }
 
-// Removes the new files of the destination `identity` in `folder` (unless
+// What a sweep of one folder looks for.
+struct SweepScope {
+  std::uint64_t identity;  // the destination's
+  int old;                 // the old file, held; -1 when there is none
+  uid_t owner;             // the old file's owner
+  bool copiesOnly;         // new files are left alone (another folder's)
+};
+
+// Removes the new files of the destination in `folder` (unless
 // `copiesOnly`) that no living run holds, and writes back into the old file
-// `old` (-1: there is none) each copy of it that no living run holds, then
-// removes the copy.  Only what a run of this process's user made is
-// touched: a regular file of one link, this user's (or, a new file, the
-// destination owner's, which it may have been given).  False when a copy
-// could not be written back or removed: it stays for a later run.
-bool Sweep(int folder, std::uint64_t identity, int old, uid_t owner, bool copiesOnly) {
+// each copy of it that no living run holds, then removes the copy.  Only
+// what a run of this process's user made is touched: a regular file of one
+// link, this user's (or, a new file, the destination owner's, which it may
+// have been given).  False when a copy could not be written back or
+// removed: it stays for a later run.
+bool Sweep(int folder, const SweepScope& scope) {
   const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
   if (entries == nullptr) {
@@ -563,13 +578,12 @@ bool Sweep(int folder, std::uint64_t identity, int old, uid_t owner, bool copies
     }
     return true;  // a folder that cannot be read holds nothing of ours to find
   }
-  static char buffer[65536];
   bool wroteBack = false;
   bool swept = true;
   while (const dirent* entry = readdir(entries)) {
-    const bool newFile =
-        !copiesOnly && IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kNewFile);
-    if (!newFile && !IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kCopy)) {
+    const bool newFile = !scope.copiesOnly &&
+                         IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kNewFile);
+    if (!newFile && !IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kCopy)) {
       continue;
     }
     char name[kTemporaryNameLength + 1];
@@ -585,19 +599,19 @@ bool Sweep(int folder, std::uint64_t identity, int old, uid_t owner, bool copies
     const bool leftover =
         flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &status) == 0 &&
         S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-        (status.st_uid == geteuid() || (newFile && status.st_uid == owner)) &&
+        (status.st_uid == geteuid() || (newFile && status.st_uid == scope.owner)) &&
         fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named);
     if (leftover && newFile) {
       systemCalls.unlink(folder, name);  // or it stays for a later run
     } else if (leftover) {
       // The old bytes of a file that a killed run was writing in place.
-      if (old >= 0 && !(CopyWhole(descriptor, old, buffer, sizeof buffer) &&
-                        Retried([&] { return systemCalls.fsync(old); }) == 0)) {
-        swept = FailedWithErrno();
-      } else if (systemCalls.unlink(folder, name) != 0) {
-        swept = FailedWithErrno();
-      } else {
+      const bool back =
+          scope.old < 0 || (CopyWhole(descriptor, scope.old, copyBuffer, sizeof copyBuffer) &&
+                            Retried([&] { return systemCalls.fsync(scope.old); }) == 0);
+      if (back && systemCalls.unlink(folder, name) == 0) {
         wroteBack = true;
+      } else {
+        swept = FailedWithErrno();
       }
     }
     close(descriptor);
@@ -614,8 +628,9 @@ bool Sweep(int folder, std::uint64_t identity, int old, uid_t owner, bool copies
 // the temporary folder.
 bool SweepLeftovers(const Replacement& replacement, uid_t owner) {
   const int folder = static_cast<int>(replacement.folder);
-  const int old = replacement.existed ? DescriptorOf(replacement.held) : -1;
-  if (!Sweep(folder, replacement.identity, old, owner, false)) {
+  SweepScope scope = {replacement.identity,
+                      replacement.existed ? DescriptorOf(replacement.held) : -1, owner, false};
+  if (!Sweep(folder, scope)) {
     return false;
   }
   const int temporary =
@@ -626,7 +641,8 @@ bool SweepLeftovers(const Replacement& replacement, uid_t owner) {
   struct stat a;
   struct stat b;
   const bool same = fstat(temporary, &a) == 0 && fstat(folder, &b) == 0 && SameFile(a, b);
-  const bool swept = same || Sweep(temporary, replacement.identity, old, owner, true);
+  scope.copiesOnly = true;
+  const bool swept = same || Sweep(temporary, scope);
   close(temporary);
   return swept;
 }
@@ -673,7 +689,6 @@ void Finish(Replacement& replacement) {
 // written back from the copy, and the copy removed.  True when nothing is
 // left.  Calls no Failed: the cause of what led here stays.
 bool Undo(Replacement& replacement) {
-  static char buffer[65536];
   const int folder = static_cast<int>(replacement.folder);
   const int copyFolder = static_cast<int>(replacement.copyFolder);
   bool clean = true;
@@ -683,10 +698,11 @@ bool Undo(Replacement& replacement) {
     clean = systemCalls.unlink(folder, replacement.temporary) == 0 || errno == ENOENT;
   }
   if (replacement.copyName[0] != '\0') {
-    const bool oldBytesBack = !replacement.inPlace ||
-                              (CopyWhole(DescriptorOf(replacement.copy),
-                                         DescriptorOf(replacement.held), buffer, sizeof buffer) &&
-                               Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
+    const bool oldBytesBack =
+        !replacement.inPlace ||
+        (CopyWhole(DescriptorOf(replacement.copy), DescriptorOf(replacement.held), copyBuffer,
+                   sizeof copyBuffer) &&
+         Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
     // A copy whose bytes are not back stays, for the next run to write back.
     const bool removed =
         oldBytesBack &&
@@ -784,26 +800,6 @@ bool HoldOldFile(Replacement& replacement, struct stat& old) {
   return true;
 }
 
-// Copies the whole old file `from` into the new copy `to`, through the
-// layer's own writes.
-bool CopyToNewFile(int from, int to) {
-  static char buffer[65536];
-  for (off_t offset = 0;;) {
-    const ssize_t got = Retried([&] { return pread(from, buffer, sizeof buffer, offset); });
-    if (got < 0) {
-      return FailedWithErrno();
-    }
-    if (got == 0) {
-      return true;
-    }
-    const auto count = static_cast<std::uint32_t>(got);
-    if (WriteBytes(File{to}, buffer, count) != count) {
-      return false;
-    }
-    offset += got;
-  }
-}
-
 // The old file written in place: first a durable copy of it, beside it, or
 // in the temporary folder when its folder takes no new files.
 bool BeginInPlace(Replacement& replacement) {
@@ -832,7 +828,7 @@ bool BeginInPlace(Replacement& replacement) {
   }
   replacement.copy = File{copy};
   const int copyFolder = static_cast<int>(replacement.copyFolder);
-  if (!CopyToNewFile(old, copy) ||
+  if (!(CopyWhole(old, copy, copyBuffer, sizeof copyBuffer) || FailedWithErrno()) ||
       !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno()) ||
       !(Retried([&] { return systemCalls.fsync(copyFolder); }) == 0 || FailedWithErrno())) {
     return false;

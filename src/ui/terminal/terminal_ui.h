@@ -57,7 +57,7 @@ class TerminalUserInterface final : public UserInterface {
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
   // No answer is read past this many bytes: an input that never ends a
   // line (/dev/zero) is refused as too long, and then ends.
-  static constexpr std::size_t kLongestAnswer = 64 * 1024;
+  static constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
   // One byte at a time, so that nothing is read past the answer.
   static std::size_t ReadByte(void* in, char* buffer, std::size_t capacity);
 
