@@ -412,9 +412,13 @@ row_escapes() {
   row_folder escapes
   mkdir -p "$dir/saves$odd"
   printf '%s\r\n%s\r\n' "$dir/saves$odd/game$odd.dat" "$dir/report$odd.txt" >"$dir/zorep.ini"
+  cp "$dir/zorep.ini" "$work/escapes-old-zorep.ini"
   run "$dir" '' || return
   check_said "$dir/saves\\x1b]0;retitled\\x07\\x1b[2J/game\\x1b]0;retitled\\x07\\x1b[2J.dat" || return
   ! grep -q $'[\e\a]' "$said" || fail "a control byte reached the terminal" || return
+  check_same "$work/escapes-old-zorep.ini" "$dir/zorep.ini" || return
+  check_same "$work/escapes-old-report.txt" "$dir/report.txt" || return
+  check_files "$dir" game.dat report.txt "saves$odd" zorep.ini || return
 
   dir=$work/escapes-prefix
   prefix=$dir/prefix
@@ -425,6 +429,7 @@ row_escapes() {
   run "$dir" '' || return
   check_said 'c:/Games/Kz\x1b]0;retitled\x07\x1b[2J/save/Save00.dat' || return
   ! grep -q $'[\e\a]' "$said" || fail "a control byte from system.reg reached the terminal" || return
+  check_files "$dir" drive_c prefix || return
 }
 
 # Standard input that never ends a line: the answer is refused after 64 KiB
