@@ -36,7 +36,9 @@ add_group() {
       need python3 /usr/bin/python3
       need valgrind valgrind
       need mandoc mandoc
-      need man-db man ;;
+      need man-db man
+      # linux_faults.sh injects signals and failures into zorep's calls.
+      need strace strace ;;
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix

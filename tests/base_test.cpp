@@ -1,9 +1,11 @@
 // The small helpers every layer shares: bounded texts and the parts of paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "base/line_reader.h"
 #include "base/path.h"
 #include "base/text.h"
 
@@ -47,6 +49,46 @@ TEST(Text, BlanksAndQuotesAroundAValue) {
     Unquote(text, length);
     EXPECT_EQ(std::string(text, length), c.unquoted);
   }
+}
+
+// Bytes of a text, a few at a time.
+struct TextSource {
+  std::string text;
+  std::size_t at = 0;
+  static std::size_t Read(void* context, char* buffer, std::size_t capacity) {
+    auto& source = *static_cast<TextSource*>(context);
+    const std::size_t count = std::min<std::size_t>({capacity, 7, source.text.size() - source.at});
+    source.text.copy(buffer, count, source.at);
+    source.at += count;
+    return count;
+  }
+};
+
+// Lines with and without their LF, and a line that runs past its bound:
+// refused after that many bytes, and nothing is read after it.
+TEST(LineReader, LinesTheirEndsAndABoundedLine) {
+  TextSource source{"one\r\ntwo\n" + std::string(100, 'x') + "\nnever read\n"};
+  LineReader reader({&source, TextSource::Read}, ~std::size_t{0}, 50);
+  char line[16];
+  std::size_t length = 0;
+  bool tooLong = false;
+  ASSERT_TRUE(reader.Next(line, sizeof line, length, tooLong));
+  EXPECT_EQ(std::string(line, length), "one");
+  EXPECT_TRUE(reader.LineEnded());
+  ASSERT_TRUE(reader.Next(line, sizeof line, length, tooLong));
+  EXPECT_EQ(std::string(line, length), "two");
+  ASSERT_TRUE(reader.Next(line, sizeof line, length, tooLong));
+  EXPECT_TRUE(tooLong);
+  EXPECT_FALSE(reader.LineEnded());
+  EXPECT_FALSE(reader.Next(line, sizeof line, length, tooLong)) << "the rest is the end";
+  EXPECT_LE(source.at, 11u + 50u + 7u) << "read no further than the bound and one chunk";
+
+  TextSource unended{"last"};
+  LineReader last({&unended, TextSource::Read}, ~std::size_t{0});
+  ASSERT_TRUE(last.Next(line, sizeof line, length, tooLong));
+  EXPECT_EQ(std::string(line, length), "last");
+  EXPECT_FALSE(tooLong);
+  EXPECT_FALSE(last.LineEnded());
 }
 
 TEST(PathParts, TheFolderOfAPath) {

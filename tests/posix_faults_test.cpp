@@ -1,9 +1,14 @@
 // What an export leaves behind when the system fails it halfway: a full
-// disk, a failing sync or rename, a signal in the middle of the report, a
-// file held by another program, a link or a FIFO where a file should be.
-// In every case the old report and the old zorep.ini keep their bytes and
-// no new file is left beside them.
+// disk, a failing sync or rename, a signal in the middle of the report or
+// of the creation of the new file, a run killed outright, a file held by
+// another program, a link or a FIFO where a file should be.  In every case
+// the old report and the old zorep.ini keep their bytes and no new file is
+// left beside them, or the next run removes it.  And what a replacement
+// keeps of the file it replaces: owner, group, mode, read-only protection,
+// hard links.  Tests that need root (to own files as another user, or to
+// let another user plant a link) say SKIPPED without it.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -14,7 +19,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,27 +46,29 @@ std::string WithCause(const char* text, const char* cause) {
 
 constexpr char kOldReport[] = "the report of an earlier run";
 
-// Puts a failing system call in place for one test and the real one back.
-class FaultySystemCalls {
- public:
-  FaultySystemCalls() : saved_(platform::FileSystemCalls()) {}
-  ~FaultySystemCalls() { platform::FileSystemCalls() = saved_; }
-
- private:
-  platform::SystemCalls saved_;
-};
-
-// The fault of a row: the n-th write fails with `error`, or raises `signal`
-// before it is made; or the sync or the rename fails.
+// The fault of a row: the n-th write fails with `error` (or moves nothing
+// when `error` is 0), raises `signal` before it is made, or takes a record
+// lock on `locked` from a descriptor of its own; or the sync, the rename,
+// the removal, fchmod or the creation of a file fails, or raises `signal`.
 struct Fault {
   static inline int writesLeft = 0;
   static inline int error = 0;
   static inline int signal = 0;
+  static inline std::string locked;
+  static inline int lockHolder = -1;
 
   static ssize_t Write(int descriptor, const void* bytes, std::size_t count) {
     if (--writesLeft == 0) {
       if (signal != 0) {
         raise(signal);
+      } else if (!locked.empty()) {
+        lockHolder = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock range = {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        fcntl(lockHolder, F_OFD_SETLK, &range);
+      } else if (error == 0) {
+        return 0;
       } else {
         errno = error;
         return -1;
@@ -66,14 +76,55 @@ struct Fault {
     }
     return write(descriptor, bytes, count);
   }
+  static void ReleaseLock() {
+    if (lockHolder >= 0) {
+      close(lockHolder);
+    }
+    lockHolder = -1;
+    locked.clear();
+  }
+  static int FolderSyncFails(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+      errno = error;
+      return -1;
+    }
+    return fsync(descriptor);
+  }
+  static int FailingUnlink(int, const char*) {
+    errno = EPERM;
+    return -1;
+  }
+  static int FailingFchmod(int, mode_t) {
+    errno = EROFS;
+    return -1;
+  }
+  static int CreateThenSignal(int folder, const char* name, int flags, mode_t mode) {
+    const int descriptor = openat(folder, name, flags, mode);
+    raise(signal);  // while the file has no name on record
+    return descriptor;
+  }
   static int FailingSync(int) {
     errno = EIO;
     return -1;
   }
-  static int FailingRename(const char*, const char*) {
+  static int FailingRename(int, const char*, int, const char*, unsigned) {
     errno = EXDEV;
     return -1;
   }
+};
+
+// Puts a failing system call in place for one test and the real one back.
+class FaultySystemCalls {
+ public:
+  FaultySystemCalls() : saved_(platform::FileSystemCalls()) {}
+  ~FaultySystemCalls() {
+    platform::FileSystemCalls() = saved_;
+    Fault::ReleaseLock();
+  }
+
+ private:
+  platform::SystemCalls saved_;
 };
 
 class PosixFaultsTest : public ::testing::Test {
@@ -94,13 +145,34 @@ class PosixFaultsTest : public ::testing::Test {
   void ExpectUntouched() {
     EXPECT_EQ(test::ReadBytes(report_), kOldReport);
     EXPECT_EQ(test::ReadBytes(settings_), oldSettings_);
+    EXPECT_EQ(Listing(folder_.path()), kThree);
+  }
+
+  // The names in `folder`, in byte order.
+  static std::vector<std::string> Listing(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"game.dat", "report.txt", "zorep.ini"}));
+    return names;
   }
+
+  // How many names in `folder` are zorep's temporary ones.
+  static int Leftovers(const std::filesystem::path& folder) {
+    int count = 0;
+    for (const std::string& name : Listing(folder)) {
+      count += name.rfind(".zorep-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  }
+
+  // The report of the sample save, as every run writes it.
+  static std::string SampleReport() {
+    return test::ReadBytes(ZOREP_SOURCE_DIR "/examples/sample-report.txt");
+  }
+
+  const std::vector<std::string> kThree = {"game.dat", "report.txt", "zorep.ini"};
 
   test::TempFolder folder_;
   test::WorkingFolder inside_{folder_.path()};
@@ -135,10 +207,18 @@ TEST_F(PosixFaultsTest, AFailedReplacementKeepsTheOldReportAndSaysWhy) {
          platform::FileSystemCalls().write = Fault::Write;
        },
        readable::kWriteFailed},
+      {"a write that moves nothing",
+       [] {
+         Fault::writesLeft = 5, Fault::error = 0, Fault::signal = 0;
+         platform::FileSystemCalls().write = Fault::Write;
+       },
+       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
       {"the sync fails", [] { platform::FileSystemCalls().fsync = Fault::FailingSync; },
        readable::kWriteFailed},
       {"the rename fails", [] { platform::FileSystemCalls().rename = Fault::FailingRename; },
        readable::kWriteFailed},
+      {"fchmod fails", [] { platform::FileSystemCalls().fchmod = Fault::FailingFchmod; },
+       WithCause(readable::kCannotCreate, readable::kNoAccessCause)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -350,6 +430,470 @@ TEST_F(PosixFaultsTest, TheReplacementKeepsTheOldPermissions) {
   struct stat status;
   ASSERT_EQ(stat(report_.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// ---------------------------------------------------------------------------
+// What cannot be undone is said as it is.
+
+// The unfinished file cannot be removed (a folder that takes new files but
+// lets none go, as an append-only one): the message says it stays, and the
+// next run removes it.
+TEST_F(PosixFaultsTest, AnUnfinishedFileThatCannotBeRemovedIsSaidToStay) {
+  {
+    FaultySystemCalls faulty;
+    Fault::writesLeft = 30, Fault::error = ENOSPC, Fault::signal = 0;
+    platform::FileSystemCalls().write = Fault::Write;
+    platform::FileSystemCalls().unlink = Fault::FailingUnlink;
+    ScriptedUser user({save_, report_});
+    EXPECT_EQ(Run(user), kSaveRead);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+              WithCause(readable::kWriteFailedLeftover, readable::kNoSpaceCause));
+  }
+  EXPECT_EQ(test::ReadBytes(report_), kOldReport);
+  EXPECT_EQ(Leftovers(folder_.path()), 1);
+  ScriptedUser next({save_, report_});
+  EXPECT_EQ(Run(next), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(Listing(folder_.path()), kThree);
+}
+
+// The report took the old one's place, but the sync of its folder failed:
+// the message says so with its cause, and zorep.ini is not changed.
+TEST_F(PosixFaultsTest, AFailedSyncOfTheFolderIsSaid) {
+  FaultySystemCalls faulty;
+  Fault::error = ENOSPC;
+  platform::FileSystemCalls().fsync = Fault::FolderSyncFails;
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kSaveRead);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+            WithCause(readable::kWrittenUnconfirmed, readable::kNoSpaceCause));
+  EXPECT_TRUE(user.written.empty());
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(test::ReadBytes(settings_), oldSettings_);
+  EXPECT_EQ(Listing(folder_.path()), kThree);
+}
+
+// Another program locks the report while the new one is written: the lock
+// is seen just before the new file would take the old one's place.
+TEST_F(PosixFaultsTest, ALockTakenDuringTheWriteKeepsTheOldReport) {
+  FaultySystemCalls faulty;
+  Fault::writesLeft = 30, Fault::error = 0, Fault::signal = 0;
+  Fault::locked = report_;
+  platform::FileSystemCalls().write = Fault::Write;
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kSaveRead);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+            WithCause(readable::kWriteFailed, readable::kInUseCause));
+  ExpectUntouched();
+}
+
+// ---------------------------------------------------------------------------
+// What the replacement keeps.
+
+// A read-only report or zorep.ini is not replaced, whatever the user
+// answered and whoever runs zorep (root may write a mode-0444 file; its
+// mode still says read-only).
+TEST_F(PosixFaultsTest, AReadOnlyFileIsNotReplaced) {
+  for (const mode_t mode : {0444, 0400, 0555}) {
+    SCOPED_TRACE(mode);
+    chmod(report_.c_str(), mode);
+    ScriptedUser user({save_, report_}, test::Reply::kYes);
+    EXPECT_EQ(Run(user), kSaveRead);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+              WithCause(readable::kCannotCreate, readable::kReadOnlyCause));
+    struct stat status;
+    ASSERT_EQ(stat(report_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    ExpectUntouched();
+  }
+
+  chmod(report_.c_str(), 0644);
+  chmod(settings_.c_str(), 0444);
+  const std::string other = folder_.Child("other.txt");
+  ScriptedUser writer({save_, other});
+  EXPECT_EQ(Run(writer), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(settings_), oldSettings_) << "zorep.ini is left as it is";
+  std::filesystem::remove(other);
+  ExpectUntouched();
+}
+
+// A report with a second hard link is written in place, so both names see
+// the new report; a failure in the middle puts the old bytes back under
+// both.  zorep.ini is zorep's own: a hard link there is split, never
+// written through.
+TEST_F(PosixFaultsTest, AHardLinkedReportIsWrittenInPlace) {
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_EQ(::link(report_.c_str(), link.c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(stat(report_.c_str(), &before), 0);
+  const std::vector<std::string> four = {"game.dat", "link.txt", "report.txt", "zorep.ini"};
+  struct Row {
+    const char* what;
+    int writesLeft;  // the copy of the old report is the first write
+    std::string shown;
+  } const rows[] = {
+      {"the copy cannot be made", 1, WithCause(readable::kCannotCreate, readable::kNoSpaceCause)},
+      {"disk full in the middle of the report", 20,
+       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FaultySystemCalls faulty;
+    Fault::writesLeft = row.writesLeft, Fault::error = ENOSPC, Fault::signal = 0;
+    platform::FileSystemCalls().write = Fault::Write;
+    ScriptedUser user({save_, report_});
+    EXPECT_EQ(Run(user), kSaveRead);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), row.shown);
+    EXPECT_EQ(test::ReadBytes(report_), kOldReport);
+    EXPECT_EQ(test::ReadBytes(link), kOldReport);
+    EXPECT_EQ(Listing(folder_.path()), four);
+  }
+
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kReportWritten);
+  struct stat after;
+  ASSERT_EQ(stat(report_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(test::ReadBytes(link), SampleReport());
+  EXPECT_EQ(Listing(folder_.path()), four);
+
+  // zorep.ini's other link keeps what it held.
+  const std::string settingsLink = folder_.Child("settings-link");
+  ASSERT_EQ(::link(settings_.c_str(), settingsLink.c_str()), 0);
+  ScriptedUser again({save_, link});
+  EXPECT_EQ(Run(again), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(settingsLink), oldSettings_);
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + link + "\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Signals and runs killed outright.
+
+// A run killed in the middle of the report: by a signal that zorep catches
+// (nothing is left), or by one that no process can catch or that a fault of
+// the program raises (the new file stays, complete or not, until the next
+// run of the same report removes it).  Written in place, the copy of the
+// old report stays, and the next run writes it back before anything else.
+TEST_F(PosixFaultsTest, ARunKilledMidwayLeavesNothingTheNextRunKeeps) {
+  struct Row {
+    const char* what;
+    int signal;
+    bool caught;
+  } const rows[] = {
+      {"SIGKILL", SIGKILL, false}, {"SIGQUIT", SIGQUIT, true},  {"SIGUSR1", SIGUSR1, true},
+      {"SIGABRT", SIGABRT, false}, {"SIGSEGV", SIGSEGV, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto killedMidway = [&] {
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      Fault::writesLeft = 20, Fault::error = 0, Fault::signal = row.signal;
+      platform::FileSystemCalls().write = Fault::Write;
+      ScriptedUser user({save_, report_});
+      Run(user);
+      _exit(0);  // not reached
+    };
+    EXPECT_EXIT(killedMidway(), ::testing::KilledBySignal(row.signal), "");
+    EXPECT_EQ(test::ReadBytes(report_), kOldReport);
+    EXPECT_EQ(Leftovers(folder_.path()), row.caught ? 0 : 1);
+
+    ScriptedUser next({save_, report_});
+    EXPECT_EQ(Run(next), kReportWritten);
+    EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+    EXPECT_EQ(Listing(folder_.path()), kThree);
+    test::WriteBytes(report_, kOldReport);
+    test::WriteBytes(settings_, oldSettings_);
+  }
+
+  // Written in place: the copy stays, and the next run puts it back even
+  // when that run fails itself (here on a full disk).
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_EQ(::link(report_.c_str(), link.c_str()), 0);
+  const auto killedInPlace = [&] {
+    Fault::writesLeft = 20, Fault::error = 0, Fault::signal = SIGKILL;
+    platform::FileSystemCalls().write = Fault::Write;
+    ScriptedUser user({save_, report_});
+    Run(user);
+    _exit(0);
+  };
+  EXPECT_EXIT(killedInPlace(), ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_NE(test::ReadBytes(report_), kOldReport) << "the run was killed while writing in place";
+  EXPECT_EQ(Leftovers(folder_.path()), 1);
+  {
+    FaultySystemCalls faulty;
+    Fault::writesLeft = 2, Fault::error = ENOSPC, Fault::signal = 0;  // the write-back is first
+    platform::FileSystemCalls().write = Fault::Write;
+    ScriptedUser failing({save_, report_});
+    EXPECT_EQ(Run(failing), kSaveRead);
+  }
+  EXPECT_EQ(test::ReadBytes(report_), kOldReport);
+  EXPECT_EQ(test::ReadBytes(link), kOldReport);
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"game.dat", "link.txt", "report.txt", "zorep.ini"}));
+}
+
+// A signal that arrives while the new file is being created waits until
+// the file is on record, and then removes it.
+TEST_F(PosixFaultsTest, ASignalWhileTheNewFileIsMadeLeavesNothing) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const auto signalledWhileMaking = [&] {
+      Fault::signal = signal;
+      platform::FileSystemCalls().create = Fault::CreateThenSignal;
+      ScriptedUser user({save_, report_});
+      Run(user);
+      _exit(0);  // not reached
+    };
+    EXPECT_EXIT(signalledWhileMaking(), ::testing::KilledBySignal(signal), "");
+    ExpectUntouched();
+  }
+}
+
+// Runs `run` in a child process with `signal` ignored, as nohup or a shell
+// leaves it; the child's exit status, or -1 when a signal ended it.
+int RunIgnoring(int signal, const std::function<int()>& run) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(signal, SIG_IGN);
+    _exit(run());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A signal that the process ignores stays ignored while the report is
+// written: SIGHUP changes nothing, and the file size limit with SIGXFSZ
+// ignored is a failed write, said as a full disk.
+TEST_F(PosixFaultsTest, IgnoredSignalsStayIgnored) {
+  EXPECT_EQ(RunIgnoring(SIGHUP,
+                        [&] {
+                          Fault::writesLeft = 20, Fault::error = 0, Fault::signal = SIGHUP;
+                          platform::FileSystemCalls().write = Fault::Write;
+                          ScriptedUser user({save_, report_});
+                          return Run(user);
+                        }),
+            kReportWritten);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(Listing(folder_.path()), kThree);
+
+  test::WriteBytes(report_, kOldReport);
+  test::WriteBytes(settings_, oldSettings_);
+  const std::string fullDisk = WithCause(readable::kWriteFailed, readable::kNoSpaceCause);
+  EXPECT_EQ(RunIgnoring(SIGXFSZ,
+                        [&] {
+                          const rlimit limit = {1024, 1024};
+                          setrlimit(RLIMIT_FSIZE, &limit);
+                          ScriptedUser user({save_, report_});
+                          const int progress = Run(user);
+                          return progress == kSaveRead && user.messages.size() == 1 &&
+                                         test::Cp932ToUtf8(user.messages[0].text) == fullDisk
+                                     ? 0
+                                     : 10 + progress;
+                        }),
+            0);
+  ExpectUntouched();
+}
+
+// ---------------------------------------------------------------------------
+// Names at the limit.
+
+// A report name of 4,095 bytes, the most a name may have, is replaced; so
+// is zorep.ini in a working folder whose name leaves just room for it.
+TEST_F(PosixFaultsTest, NamesAtTheLimitAreReplaced) {
+  const auto deepFolder = [&](std::size_t length) {
+    std::string folder = folder_.path().string();
+    while (folder.size() + 201 < length) {
+      folder += "/" + std::string(200, 'd');
+    }
+    folder += "/" + std::string(length - folder.size() - 1, 'e');
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(folder.size(), length);
+    return folder;
+  };
+  const std::string deep = deepFolder(kPathCapacity - 1 - 6);
+  const std::string report = deep + "/r.txt";
+  ASSERT_EQ(report.size(), kPathCapacity - 1);
+  test::WriteBytes(report, kOldReport);
+  ScriptedUser user({save_, report});
+  EXPECT_EQ(Run(user), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(report), SampleReport());
+  EXPECT_EQ(Listing(deep), (std::vector<std::string>{"r.txt"}));
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report + "\r\n");
+
+  const std::string working = deepFolder(kPathCapacity - 1 - 10);
+  test::WriteBytes(working + "/zorep.ini", oldSettings_);
+  test::WorkingFolder inside(working);
+  ScriptedUser there({save_, report_});
+  EXPECT_EQ(Run(there), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(working + "/zorep.ini"), save_ + "\r\n" + report_ + "\r\n");
+  EXPECT_EQ(Listing(working), (std::vector<std::string>{"zorep.ini"}));
+}
+
+// ---------------------------------------------------------------------------
+// Rows that need root: files of another user, a link planted by one.
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+constexpr gid_t kOtherGroup = 65534;
+
+bool IsRoot() {
+  return geteuid() == 0;
+}
+
+// Runs `run` in a child process as the unprivileged user kOtherUser; its
+// exit status, or -1 when a signal ended it.
+int RunAsOtherUser(const std::function<int()>& run) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 ||
+        setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      _exit(99);
+    }
+    _exit(run());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The new report keeps the old one's owner and group, in a setgid folder
+// too, and its setuid and setgid bits with them.
+TEST_F(PosixFaultsTest, OwnerGroupAndModeAreKeptAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to give the report another owner";
+  }
+  struct Row {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool setgidFolder;
+  } const rows[] = {
+      {"another user's report", kOtherUser, kOtherGroup, 0640, false},
+      {"another user's report in a setgid folder", kOtherUser, 0, 0644, true},
+      {"a setuid and setgid report of another user", kOtherUser, kOtherGroup, 06777, false},
+      {"root's setuid report", 0, 0, 04755, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::WriteBytes(report_, kOldReport);
+    ASSERT_EQ(chmod(folder_.path().c_str(), row.setgidFolder ? 02755 : 0755), 0);
+    ASSERT_EQ(chown(folder_.path().c_str(), 0, row.setgidFolder ? kOtherGroup : 0), 0);
+    ASSERT_EQ(chown(report_.c_str(), row.owner, row.group), 0);
+    ASSERT_EQ(chmod(report_.c_str(), row.mode), 0);
+    ScriptedUser user({save_, report_});
+    EXPECT_EQ(Run(user), kReportWritten);
+    struct stat status;
+    ASSERT_EQ(stat(report_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, row.owner);
+    EXPECT_EQ(status.st_gid, row.group);
+    EXPECT_EQ(status.st_mode & 07777, row.mode);
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+    EXPECT_EQ(Listing(folder_.path()), kThree);
+  }
+}
+
+// An unprivileged user replaces a report in a folder where it may not
+// create files, and one of root's that it may write: both written in
+// place, the copy of the first in the temporary folder, and nothing left.
+TEST_F(PosixFaultsTest, AFolderWithoutCreateRightsIsWrittenInPlaceAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to run a part as another user";
+  }
+  const test::TempFolder temporary;
+  ASSERT_EQ(chmod(temporary.path().c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(save_.c_str(), 0644), 0);
+  ASSERT_EQ(chown(report_.c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(chown(settings_.c_str(), kOtherUser, kOtherGroup), 0);
+  const std::string shared = folder_.Child("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const std::string roots = shared + "/root.txt";
+  test::WriteBytes(roots, kOldReport);
+  ASSERT_EQ(chmod(roots.c_str(), 0666), 0);
+
+  const std::string copies = temporary.path().string();
+  EXPECT_EQ(RunAsOtherUser([&] {
+              setenv("TMPDIR", copies.c_str(), 1);
+              ScriptedUser user({save_, report_});
+              ScriptedUser second({save_, roots});
+              return Run(user) * 10 + Run(second);
+            }),
+            kReportWritten * 10 + kReportWritten);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + roots + "\r\n") << "in place too";
+  EXPECT_EQ(test::ReadBytes(roots), SampleReport());
+  struct stat status;
+  ASSERT_EQ(stat(roots.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u) << "still root's";
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"game.dat", "report.txt", "shared", "zorep.ini"}));
+  EXPECT_EQ(Listing(shared), (std::vector<std::string>{"root.txt"}));
+  EXPECT_TRUE(Listing(temporary.path()).empty());
+}
+
+// The kernel's fs.protected_symlinks set for the object's lifetime, as
+// most systems have it, and put back afterwards.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() {
+    std::ifstream(kSetting) >> previous_;
+    std::ofstream(kSetting) << "1\n";
+  }
+  ~ProtectedSymlinks() { std::ofstream(kSetting) << previous_ << "\n"; }
+  bool On() const {
+    int now = 0;
+    std::ifstream(kSetting) >> now;
+    return now == 1;
+  }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  int previous_ = 0;
+};
+
+// In a sticky folder that everyone may write, another user plants the
+// report's name as a link to a file of root's.  The kernel refuses to
+// follow it for root; zorep asks before replacing (the name is there),
+// follows nothing, and says it could not create the report.
+TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to plant a link as another user";
+  }
+  const ProtectedSymlinks protectedSymlinks;
+  if (!protectedSymlinks.On()) {
+    GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  }
+  const std::string sticky = folder_.Child("sticky");
+  std::filesystem::create_directory(sticky);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string victim = folder_.Child("victim");
+  test::WriteBytes(victim, "root's own\n");
+  ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+  const std::string planted = sticky + "/report.txt";
+  ASSERT_EQ(RunAsOtherUser([&] { return symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
+            0);
+
+  EXPECT_TRUE(platform::HasAttributes(planted.c_str())) << "so the replace question is asked";
+  ScriptedUser user({save_, planted}, test::Reply::kYes);
+  EXPECT_EQ(Run(user), kSaveRead);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
+            WithCause(readable::kCannotCreate, readable::kNoAccessCause));
+  EXPECT_EQ(test::ReadBytes(victim), "root's own\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(planted));
+  EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "support/expected_texts.h"
@@ -245,6 +246,98 @@ TEST_F(TerminalTest, OneLimitForEveryName) {
     EXPECT_EQ(std::string(refused.name), dir_ + "/ok.dat");
     EXPECT_TRUE(Has(refused.Shown(), "too long (4095 bytes at most)")) << refused.Shown();
   }
+}
+
+// A name from zorep.ini or from a Wine prefix's registry may hold escape
+// sequences (ESC ] 0 ; ... BEL retitles a terminal, ESC [ 2 J clears it):
+// every name a prompt shows shows its control bytes as escapes.
+TEST_F(TerminalTest, NamesShowTheirControlBytesAsEscapes) {
+  const std::string odd =
+      "a\x1b]0;retitled\x07"
+      "b\x1b[2J";
+  const std::string escaped = "a\\x1b]0;retitled\\x07b\\x1b[2J";
+  std::filesystem::create_directories(folder_.path() / ("dir" + odd));
+  test::WriteBytes(folder_.Child("file" + odd), "x");
+  struct Row {
+    const char* what;
+    std::string input;
+    void (*act)(Terminal& terminal, const std::string& dir, const std::string& odd);
+    std::string shown;
+  } const rows[] = {
+      {"the proposal", "",
+       [](Terminal& t, const std::string& dir, const std::string& odd) {
+         t.Choose(false, dir + "/save" + odd + ".dat", "");
+       },
+       "Proposed: " + dir_ + "/save" + escaped + ".dat\n"},
+      {"the folder", "",
+       [](Terminal& t, const std::string& dir, const std::string& odd) {
+         t.Choose(false, "", dir + "/dir" + odd);
+       },
+       "Folder: " + dir_ + "/dir" + escaped + "\n"},
+      {"a folder typed", "dir" + odd + "\n",
+       [](Terminal& t, const std::string& dir, const std::string&) { t.Choose(false, "", dir); },
+       dir_ + "/dir" + escaped + " is a folder"},
+      {"no such file", "none" + odd + "\n",
+       [](Terminal& t, const std::string& dir, const std::string&) { t.Choose(false, "", dir); },
+       dir_ + "/none" + escaped + ": no such file"},
+      {"an existing file", "file" + odd + "\nn\n",
+       [](Terminal& t, const std::string& dir, const std::string&) { t.Choose(true, "", dir); },
+       dir_ + "/file" + escaped + " already exists"},
+      {"the report written", "",
+       [](Terminal& t, const std::string& dir, const std::string& odd) {
+         t.ui().ReportWritten((dir + "/file" + odd).c_str(), 5278);
+       },
+       "Wrote " + dir_ + "/file" + escaped + " (5278 bytes).\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Terminal terminal(row.input);
+    row.act(terminal, dir_, odd);
+    const std::string shown = terminal.Shown();
+    EXPECT_TRUE(Has(shown, row.shown)) << shown;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << "no control byte goes out raw";
+  }
+}
+
+// An input that never ends a line (zorep </dev/zero) is read no further
+// than 64 KiB for an answer: refused as too long, and then the end of the
+// input, which cancels.  The end of the input in the middle of a line
+// cancels too, even when the line names a file.
+TEST_F(TerminalTest, AnEndlessLineAndAnUnendedOneCancel) {
+  test::WriteBytes(folder_.Child("there.dat"), "x");
+  const auto count = [](const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++found;
+    return found;
+  };
+  struct Row {
+    const char* what;
+    std::string input;
+    std::size_t tooLong;  // how often the answer is refused as too long
+  } const rows[] = {
+      {"100 KiB of one line, then more", std::string(100 * 1024, 'a') + "\nthere.dat\n", 1},
+      {"NUL bytes without end", std::string(200 * 1024, '\0'), 1},
+      {"a name without its line end", "there.dat", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Terminal terminal(row.input);
+    EXPECT_FALSE(terminal.Choose(false, "", dir_));
+    EXPECT_EQ(count(terminal.Shown(), "too long"), row.tooLong) << terminal.Shown();
+    Terminal asked(row.input);
+    EXPECT_FALSE(asked.ui().Ask(Question::kReplaceExtended, "report.txt"));
+  }
+
+  std::FILE* zero = std::fopen("/dev/zero", "r");
+  ASSERT_NE(zero, nullptr);
+  std::FILE* out = std::tmpfile();
+  TerminalUserInterface endless(zero, out, Language::kEnglish);
+  char name[kPathCapacity] = {};
+  EXPECT_FALSE(endless.ChooseFile({FileDialog::kOpenSave, name, kPathCapacity, dir_.c_str()}));
+  EXPECT_FALSE(endless.Ask(Question::kReplaceExtended, "report.txt"));
+  std::fclose(zero);
+  std::fclose(out);
 }
 
 TEST(TerminalMessages, TheRunsMessagesInTheUsersLanguage) {

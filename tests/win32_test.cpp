@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "paths/default_save.h"
 #include "paths/remembered_paths.h"
@@ -222,7 +226,8 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
                            std::to_wstring(GetTickCount64());
   ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + top).c_str(), nullptr));
   std::wstring folder = top;
-  const std::wstring leaf = L"\\report-of-a-long-name.txt";
+  // Under Wine the new file's name beside it must fit the host's limit too.
+  const std::wstring leaf = L"\\report-of-a-name-longer-than-the-new-files.txt";
   while (folder.size() + 201 + leaf.size() < longest) {
     folder += L"\\" + std::wstring(200, L'd');
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
@@ -238,7 +243,7 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
   ASSERT_TRUE(
       platform::BeginReplacement(path.c_str(), platform::LinkUse::kReplaceTarget, replacement));
   EXPECT_EQ(platform::WriteBytes(replacement.file, "long", 4), 4u);
-  ASSERT_TRUE(platform::CommitReplacement(replacement));
+  ASSERT_EQ(platform::CommitReplacement(replacement), platform::ReplacementEnd::kDone);
   EXPECT_TRUE(platform::HasAttributes(path.c_str()));
   EXPECT_TRUE(PathExists(std::string(folder.begin(), folder.end()).c_str()));
   const platform::File file = platform::OpenForReading(path.c_str());
@@ -323,6 +328,152 @@ TEST(Win32Registry, AStringWithoutItsTerminator) {
   char full[kPathCapacity] = {};
   FindDefaultSave(full);
   EXPECT_STREQ(full, "");
+}
+
+// ---------------------------------------------------------------------------
+// What a replacement keeps on Windows, and what killed runs leave.
+
+class Win32ReplacementTest : public ::testing::Test {
+ protected:
+  // Replaces `path` with `content`: how it ended, or nullopt when it could
+  // not begin.
+  static bool Replace(const std::string& path, const std::string& content,
+                      platform::ReplacementEnd& end) {
+    static platform::Replacement replacement;
+    if (!platform::BeginReplacement(path.c_str(), platform::LinkUse::kReplaceTarget, replacement)) {
+      return false;
+    }
+    const auto size = static_cast<std::uint32_t>(content.size());
+    EXPECT_EQ(platform::WriteBytes(replacement.file, content.data(), size), size);
+    end = platform::CommitReplacement(replacement);
+    return true;
+  }
+
+  // The names in the folder, in order.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+  test::TempFolder folder_;
+  const std::string report_ = folder_.Child("report.txt");
+};
+
+// The read-only attribute protects a report, even where the system would
+// let this process write it (Wine does, for root).
+TEST_F(Win32ReplacementTest, AReadOnlyFileIsNotReplaced) {
+  test::WriteBytes(report_, "old");
+  ASSERT_TRUE(SetFileAttributesA(report_.c_str(), FILE_ATTRIBUTE_READONLY));
+  platform::ReplacementEnd end;
+  EXPECT_FALSE(Replace(report_, "new", end));
+  EXPECT_EQ(platform::LastFileError(), platform::FileError::kReadOnly);
+  SetFileAttributesA(report_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(test::ReadBytes(report_), "old");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"report.txt"});
+}
+
+// The new file takes the old one's attributes, which Wine's ReplaceFileW
+// does not carry over; and the archive attribute, as any file written gets.
+TEST_F(Win32ReplacementTest, AttributesAreKept) {
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_ARCHIVE}}) {
+    SCOPED_TRACE(attributes);
+    test::WriteBytes(report_, "old");
+    ASSERT_TRUE(SetFileAttributesA(report_.c_str(), attributes));
+    platform::ReplacementEnd end;
+    ASSERT_TRUE(Replace(report_, "new", end));
+    EXPECT_EQ(end, platform::ReplacementEnd::kDone);
+    EXPECT_EQ(AttributesOf(report_), attributes | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(test::ReadBytes(report_), "new");
+    SetFileAttributesA(report_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"report.txt"});
+  }
+}
+
+// A report with a second hard link is written in place: both names see the
+// new content, and the copy of the old one is gone.
+TEST_F(Win32ReplacementTest, AHardLinkIsWrittenInPlace) {
+  test::WriteBytes(report_, "an older and longer content");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  platform::ReplacementEnd end;
+  ASSERT_TRUE(Replace(report_, "new", end));
+  EXPECT_EQ(end, platform::ReplacementEnd::kDone);
+  EXPECT_EQ(test::ReadBytes(report_), "new");
+  EXPECT_EQ(test::ReadBytes(link), "new");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
+}
+
+// A run that dies lets go of its files without removing them.
+void Die(platform::Replacement& replacement) {
+  if (replacement.file.handle != replacement.held.handle) {
+    platform::CloseFile(replacement.file);
+  }
+  platform::CloseFile(replacement.held);
+  platform::CloseFile(replacement.copy);
+}
+
+// Sixteen runs that died at once left their new files (the name of one
+// such file with sixteen random parts); a living run holds one; a file of
+// another report's is there too.  The next replacement of the report
+// removes the dead runs' files, leaves the others, and replaces the report.
+TEST_F(Win32ReplacementTest, WhatDeadRunsLeftIsSwept) {
+  static platform::Replacement dead;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
+  EXPECT_EQ(platform::WriteBytes(dead.file, "unfinished", 10), 10u);
+  Die(dead);
+  ASSERT_EQ(Listing().size(), 1u);
+  const std::string name = Listing()[0];
+  ASSERT_EQ(name.size(), 35u);
+  for (int i = 0; i < 16; ++i) {
+    char random[9];
+    std::snprintf(random, sizeof random, "%08x", 0x1000 * i + 7);
+    test::WriteBytes(folder_.Child(name.substr(0, 23) + random + ".tmp"), "unfinished");
+  }
+  std::string other = name;
+  other[7] = other[7] == '0' ? '1' : '0';  // another destination's
+  test::WriteBytes(folder_.Child(other), "another report's");
+  EXPECT_EQ(Listing().size(), 18u);
+
+  static platform::Replacement living;
+  ASSERT_TRUE(
+      platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, living));
+  EXPECT_EQ(Listing().size(), 2u) << "the dead runs' files are gone";
+  platform::ReplacementEnd end;
+  ASSERT_TRUE(Replace(report_, "new", end));
+  EXPECT_EQ(end, platform::ReplacementEnd::kDone);
+  EXPECT_EQ(Listing().size(), 3u) << "the report, the living run's file and the other one";
+  EXPECT_EQ(platform::AbandonReplacement(living), platform::ReplacementEnd::kUndone);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{other, "report.txt"}));
+  EXPECT_EQ(test::ReadBytes(report_), "new");
+}
+
+// A run that died while it wrote a hard-linked report in place left the
+// copy of the old report: the next replacement writes it back first, so
+// the old bytes are there again even when that replacement is given up.
+TEST_F(Win32ReplacementTest, ACopyLeftByADeadRunIsWrittenBack) {
+  test::WriteBytes(report_, "the old report");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  static platform::Replacement dead;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
+  EXPECT_EQ(platform::WriteBytes(dead.file, "half", 4), 4u);
+  Die(dead);
+  EXPECT_EQ(test::ReadBytes(link), "halfold report");
+  EXPECT_EQ(Listing().size(), 3u);
+  static platform::Replacement next;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, next));
+  EXPECT_EQ(platform::AbandonReplacement(next), platform::ReplacementEnd::kUndone);
+  EXPECT_EQ(test::ReadBytes(report_), "the old report");
+  EXPECT_EQ(test::ReadBytes(link), "the old report");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
 }
 
 }  // namespace

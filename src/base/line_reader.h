@@ -15,20 +15,28 @@ struct ByteSource {
 };
 
 // Splits the bytes of a source into lines, and stops for good after `limit`
-// bytes.  A source that delivers one byte at a time (a terminal) is never
-// read past the line asked for.
+// bytes, or at a line that runs past `longestLine` bytes without its LF.  A
+// source that delivers one byte at a time (a terminal) is never read past
+// the line asked for.
 class LineReader {
  public:
-  LineReader(ByteSource source, std::size_t limit) : source_(source), left_(limit) {}
+  static constexpr std::size_t kNoLongestLine = ~std::size_t{0};
+
+  LineReader(ByteSource source, std::size_t limit, std::size_t longestLine = kNoLongestLine)
+      : source_(source), left_(limit), longestLine_(longestLine) {}
 
   // The next line into `line`, terminated, without its LF (and without a CR
   // before it).  A line that does not fit in `capacity` - 1 bytes comes back
-  // with `tooLong` set and its bytes past the room dropped.  NUL bytes are
-  // kept as they are.  False at the end of the input, with nothing read.
+  // with `tooLong` set and its bytes past the room dropped; so does a line
+  // that runs past `longestLine` bytes, once that many are read, and then
+  // nothing more is read.  NUL bytes are kept as they are.  False at the end
+  // of the input, with nothing read.
   bool Next(char* line, std::size_t capacity, std::size_t& length, bool& tooLong) {
     length = 0;
     tooLong = false;
+    ended_ = false;
     bool any = false;
+    std::size_t taken = 0;
     for (;;) {
       if (position_ == end_ && !Fill()) {
         break;
@@ -36,6 +44,13 @@ class LineReader {
       any = true;
       const char c = chunk_[position_++];
       if (c == '\n') {
+        ended_ = true;
+        break;
+      }
+      if (++taken > longestLine_) {
+        tooLong = true;
+        left_ = 0;  // the rest of an endless line is the end of the input
+        position_ = end_;
         break;
       }
       if (length + 1 < capacity) {
@@ -52,6 +67,10 @@ class LineReader {
     }
     return any;
   }
+
+  // True when the last line came with its LF, false when the input ended
+  // (or was cut) before it.
+  [[nodiscard]] bool LineEnded() const { return ended_; }
 
  private:
   bool Fill() {
@@ -71,6 +90,8 @@ class LineReader {
 
   ByteSource source_;
   std::size_t left_;
+  std::size_t longestLine_;
+  bool ended_ = false;
   char chunk_[4096] = {};
   std::size_t position_ = 0;
   std::size_t end_ = 0;

@@ -181,7 +181,7 @@ bool StoreRememberedPaths(const char* settingsPath, const char* inputName, const
   }
   // A new file takes the old one's place only when whole; a link planted
   // under the settings file's name is replaced, never written through.
-  platform::Replacement replacement;
+  static platform::Replacement replacement;
   if (!platform::BeginReplacement(settingsPath, platform::LinkUse::kReplaceLink, replacement)) {
     return false;
   }
@@ -190,7 +190,7 @@ bool StoreRememberedPaths(const char* settingsPath, const char* inputName, const
     platform::AbandonReplacement(replacement);
     return false;
   }
-  return platform::CommitReplacement(replacement);
+  return platform::CommitReplacement(replacement) == platform::ReplacementEnd::kDone;
 }
 
 }  // namespace zorep

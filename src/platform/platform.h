@@ -36,11 +36,16 @@ enum class FileError : int {
   kNoSpace,         // the disk, or the size a file may have, is full
   kNotRegularFile,  // a folder, a device, a FIFO, a socket
   kNameTooLong,
+  kReadOnly,  // the file may be read but not written: read-only
   kOther,
   kCount
 };
 
 // The reason of the most recent failure of a file operation of this layer.
+// Every call of this layer that can fail first sets it to kNone, so that it
+// never names an earlier call's failure; a read or a write that moves every
+// byte puts back what was there before it, so that the first failure of a
+// run of writes stays named.
 FileError LastFileError();
 
 bool IsOpen(File file);
@@ -64,32 +69,86 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count);
 void CloseFile(File file);
 bool RemoveFile(const char* path);
 
-// A file is never changed in place.  Its new content is written into a new
-// file beside it, which takes the old file's place in one step once it is
-// whole and on the disk.  Until then, and whenever anything fails, the old
-// file (or the absence of one) stays exactly as it was.
+// A file is never changed without a way back.  Its new content is written
+// into a new file beside it, which takes the old file's place in one step
+// once it is whole and on the disk, with the old file's owner, group and
+// permissions (setuid and setgid only where owner and group are kept; on
+// Windows its attributes, security and creation time).  Where a new file
+// cannot keep that identity - the old file has other hard links, its owner
+// or group cannot be given to a new file, or its folder takes no new files -
+// the old file is written in place instead, as careful editors do: first a
+// whole copy of it is made durable (beside it, or in the temporary folder
+// when its folder takes no new files), then the new bytes are written and
+// made durable, then the copy is removed; on any failure the copy's bytes
+// are written back.  Until the end, and whenever anything fails, the old
+// file keeps its bytes.
+//
+// A file that is read-only is not replaced (kReadOnly).  Each new file and
+// each copy has a name of temporary_name.h and is held (a flock; on Windows
+// open without sharing) while its run lives.  Before anything is made, a
+// replacement removes the new files of its destination that no living run
+// holds, and writes back into the destination each copy of it that no
+// living run holds: what a killed run left.  On POSIX systems the signals
+// that end a process are held back while a file is created and named, and
+// a handler undoes the replacement before the process ends by the signal;
+// a signal that the process ignores stays ignored.
+
+// Room for a name beside a destination of the longest name.
+inline constexpr std::size_t kReplacementNameCapacity = kPathCapacity + 64;
+
 struct Replacement {
-  File file;                        // the new file, open for writing
-  char temporary[kPathCapacity];    // the new file's name
-  char destination[kPathCapacity];  // the name it takes: a link's target, or the link itself
-  File held;                        // the old file, held while it is replaced
+  File file;  // where the new content goes: the new file, or the old one written in place
+  // The state of the platform layer, for nobody else to read.
+  File held;                 // the old file, held while it is replaced
+  File copy;                 // the copy of the old file, while it is written in place
+  std::intptr_t folder;      // POSIX: the destination's folder
+  std::intptr_t copyFolder;  // POSIX: the copy's folder
+  std::uint64_t identity;    // of the destination, in the temporary names
+  std::uint64_t created;     // Windows: the old file's creation time
+  std::uint32_t attributes;  // Windows: the old file's attributes
+  bool existed;              // there was an old file
+  bool inPlace;              // it is written in place
+  bool link;                 // Windows: the old file is a link, replaced itself
+  char destination[kReplacementNameCapacity];  // POSIX: the last part; Windows: the whole name
+  char temporary[kReplacementNameCapacity];    // the new file's name, while it exists
+  char copyName[kReplacementNameCapacity];     // the copy's name, while it exists
 };
 
 // What a symbolic link at the chosen name means.
 enum class LinkUse {
-  kReplaceTarget,  // the user chose the name: the file it leads to is replaced, the link stays
-  kReplaceLink,    // a file of our own: the link itself is replaced, never followed
+  // The user chose the name: the file it leads to is replaced and the link
+  // stays, when the system follows the link for this process (a link that
+  // the system refuses to follow, such as another user's link in a sticky
+  // folder, is refused as no access).
+  kReplaceTarget,
+  // A file of zorep's own: a link (symbolic or hard) is replaced itself,
+  // never written through.
+  kReplaceLink,
+};
+
+// How a replacement ended.
+enum class ReplacementEnd {
+  kDone,            // the new content is in place and on the disk
+  kUndone,          // it failed; the old file (or its absence) is as it was, nothing is left
+  kUndoneLeftover,  // it failed, and the new file or the copy could not be removed: the
+                    // next replacement of this destination takes care of it
+  kUnconfirmed,     // the new content is in place, but the system did not confirm that
+                    // it reached the disk
 };
 
 // Starts replacing `path`: checks that it is missing or a regular file that
-// nobody holds, then creates the new file exclusively in the same folder.
-// False, with nothing created and LastFileError() telling why, otherwise.
+// nobody holds and that may be written, takes care of what killed runs left
+// for it, and opens the file that the new content goes to.  False, with
+// nothing made and LastFileError() telling why, otherwise.
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement);
-// Makes the new file durable, closes it and puts it in place.  False, with
-// the new file removed and the old one untouched, when any step fails.
-bool CommitReplacement(Replacement& replacement);
-// Closes and removes the new file; the old one stays as it was.
-void AbandonReplacement(Replacement& replacement);
+// Makes the new content durable and puts it in place.  Anything but kDone
+// and kUnconfirmed leaves the old file as it was; LastFileError() tells why
+// (the first call that failed).
+ReplacementEnd CommitReplacement(Replacement& replacement);
+// Gives up: the new file is removed, or the old bytes written back.
+// kUndone, or kUndoneLeftover when something could not be removed.
+// LastFileError() keeps the cause of the failure that led here.
+ReplacementEnd AbandonReplacement(Replacement& replacement);
 
 // The process's standard output and standard error.
 enum class StandardStream { kOutput, kError };
@@ -110,7 +169,9 @@ bool WriteText(File file, const char* text, std::size_t length);
 // Copies the process's current folder into `buffer`; false when it cannot be
 // read or does not fit, and then the buffer holds an empty text.
 bool ReadWorkingFolder(char* buffer, std::size_t capacity);
-// True when the system reports attributes for `path`: files and folders alike.
+// True when the system reports attributes for `path`: files and folders
+// alike, and a name that is there though this process may not look at it
+// (a link the system refuses to follow, a folder without search rights).
 bool HasAttributes(const char* path);
 // The user's own folder for what programs keep between runs, into `buffer`:
 // %LOCALAPPDATA% on Windows; elsewhere $XDG_STATE_HOME when it is an

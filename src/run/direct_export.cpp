@@ -27,7 +27,36 @@ bool WriteFormat(platform::File file, const SaveSummary& summary, ReportFormat f
   return WriteStageReport(file, summary);
 }
 
+// The message that tells how a replacement that did not succeed ended.
+Message MessageOf(platform::ReplacementEnd end) {
+  switch (end) {
+    case platform::ReplacementEnd::kUndoneLeftover:
+      return Message::kWriteFailedLeftover;
+    case platform::ReplacementEnd::kUnconfirmed:
+      return Message::kWrittenUnconfirmed;
+    case platform::ReplacementEnd::kDone:
+    case platform::ReplacementEnd::kUndone:
+      break;
+  }
+  return Message::kWriteFailed;
+}
+
 }  // namespace
+
+bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat format,
+                     ExportFailure& failure) {
+  static platform::Replacement replacement;
+  if (!platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement)) {
+    return Fail(failure, Message::kCannotCreate, platform::LastFileError());
+  }
+  if (!WriteFormat(replacement.file, summary, format)) {
+    const platform::FileError cause = platform::LastFileError();
+    return Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
+  }
+  const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
+  return end == platform::ReplacementEnd::kDone ||
+         Fail(failure, MessageOf(end), platform::LastFileError());
+}
 
 bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
                           ExportFailure& failure) {
@@ -50,17 +79,7 @@ bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFo
     return WriteFormat(output, summary, format) ||
            Fail(failure, Message::kOutputFailed, platform::LastFileError());
   }
-  platform::Replacement replacement;
-  if (!platform::BeginReplacement(reportPath, platform::LinkUse::kReplaceTarget, replacement)) {
-    return Fail(failure, Message::kCannotCreate, platform::LastFileError());
-  }
-  if (!WriteFormat(replacement.file, summary, format)) {
-    const platform::FileError cause = platform::LastFileError();
-    platform::AbandonReplacement(replacement);
-    return Fail(failure, Message::kWriteFailed, cause);
-  }
-  return platform::CommitReplacement(replacement) ||
-         Fail(failure, Message::kWriteFailed, platform::LastFileError());
+  return WriteReportFile(reportPath, summary, format, failure);
 }
 
 }  // namespace zorep

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "run/user_interface.h"
+#include "save/save_summary.h"
 
 namespace zorep {
 
@@ -21,6 +22,15 @@ struct ExportFailure {
   Message message;
   platform::FileError cause;
 };
+
+// Writes the report of `summary` in `format` to the file `path`, the one
+// way every report file is written: through a replacement, a link followed
+// as the user's choice.  True when the report is in place and on the disk;
+// otherwise `failure` says why: the file could not be created, or the
+// report not written whole (the old file as it was, and whether anything
+// unfinished was left), or it is in place but not confirmed on the disk.
+bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat format,
+                     ExportFailure& failure);
 
 // Reads the save file `savePath`, checks it, and writes its report in
 // `format` to `reportPath`, exactly that name, replacing an existing regular

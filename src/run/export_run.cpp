@@ -8,6 +8,7 @@
 #include "paths/remembered_paths.h"
 #include "paths/settings_places.h"
 #include "report/stage_report.h"
+#include "run/direct_export.h"
 #include "save/save_summary.h"
 
 namespace zorep {
@@ -23,7 +24,6 @@ struct RunState {
   char saveFolder[kPathCapacity] = {};
   SettingsPlaces settings = {};
   SaveSummary summary = {};
-  platform::Replacement replacement = {};
 };
 
 void StartUp(RunState& run) {
@@ -112,37 +112,18 @@ bool ChooseReportName(RunState& run, UserInterface& user) {
   }
 }
 
-// Writes the report to the chosen name: beside it first, taking its place
-// only when whole, so that on any failure the chosen name keeps what it
-// held.  False, after a message, when the report is not in place.
-bool WriteReportTo(RunState& run, UserInterface& user) {
-  if (!platform::BeginReplacement(run.outputName, platform::LinkUse::kReplaceTarget,
-                                  run.replacement)) {
-    user.Tell(Message::kCannotCreate, platform::LastFileError());
-    return false;
-  }
-  if (!WriteStageReport(run.replacement.file, run.summary)) {
-    const platform::FileError error = platform::LastFileError();
-    platform::AbandonReplacement(run.replacement);
-    user.Tell(Message::kWriteFailed, error);
-    return false;
-  }
-  if (!platform::CommitReplacement(run.replacement)) {
-    user.Tell(Message::kWriteFailed, platform::LastFileError());
-    return false;
-  }
-  return true;
-}
-
 // After a report that could not be written, the save dialog comes back with
 // the name that failed, so that another place can be chosen; Cancel ends.
+// On any failure the chosen name keeps what it held.
 void WriteReport(RunState& run, UserInterface& user) {
   while (ChooseReportName(run, user)) {
-    if (WriteReportTo(run, user)) {
+    ExportFailure failure;
+    if (WriteReportFile(run.outputName, run.summary, ReportFormat::kReport, failure)) {
       run.progress = kReportWritten;
       user.ReportWritten(run.outputName, kReportLength);
       return;
     }
+    user.Tell(failure.message, failure.cause);
     ClearPath(run.saveFolder);  // the dialog starts from the name that failed
   }
 }

@@ -19,11 +19,13 @@ enum class FileDialog : int {
 
 // What the run tells the user.  A failure of a file comes with its cause.
 enum class Message : int {
-  kNotSaveFile,     // the chosen file is not a save file of the game
-  kCannotOpenSave,  // the save file could not be opened
-  kCannotCreate,    // the report file could not be created
-  kWriteFailed,     // the report could not be written whole; nothing is left of it
-  kOutputFailed,    // the report could not be written whole to standard output
+  kNotSaveFile,          // the chosen file is not a save file of the game
+  kCannotOpenSave,       // the save file could not be opened
+  kCannotCreate,         // the report file could not be created
+  kWriteFailed,          // the report could not be written whole; nothing is left of it
+  kWriteFailedLeftover,  // the same, but the unfinished file could not be removed
+  kWrittenUnconfirmed,   // the report is in place, but the system did not confirm it on the disk
+  kOutputFailed,         // the report could not be written whole to standard output
   kCount
 };
 

@@ -52,6 +52,12 @@ constexpr MessageRow kMessages[] = {
     {Message::kWriteFailed, FileDialog::kSaveReport,
      "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。",
      "The report file could not be written to its end.\nThe unfinished file has been removed."},
+    {Message::kWriteFailedLeftover, FileDialog::kSaveReport,
+     "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルを削除できませんでした。",
+     "The report file could not be written to its end.\nThe unfinished file could not be removed."},
+    {Message::kWrittenUnconfirmed, FileDialog::kSaveReport,
+     "レポートファイルを書き込みましたが、ディスクに保存されたことを確認できませんでした。",
+     "The report file was written, but the system could not confirm that it is on the disk."},
     {Message::kOutputFailed, FileDialog::kSaveReport, "レポートを標準出力に書き込めませんでした。",
      "The report could not be written to standard output."},
 };
@@ -89,6 +95,7 @@ constexpr CauseRow kCauses[] = {
     {platform::FileError::kNotRegularFile, "通常のファイルではありません。",
      "This is not a regular file."},
     {platform::FileError::kNameTooLong, "ファイル名が長すぎます。", "The file name is too long."},
+    {platform::FileError::kReadOnly, "ファイルは読み取り専用です。", "The file is read-only."},
     {platform::FileError::kOther, "", ""},
 };
 static_assert(EveryRowInPlace(kCauses));

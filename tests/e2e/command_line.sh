@@ -147,8 +147,7 @@ scenario_usage() {
   check_settings_kept || return
 }
 
-# The help and the version, on standard output with status 0; status 1
-# when standard output takes nothing.
+# The help and the version, on standard output with status 0.
 scenario_help() {
   local option
   row help
@@ -163,10 +162,23 @@ scenario_help() {
     check_outcome 0 || return
     [ "$(tr -d '\r' <"$dir/stdout.bin")" = "zorep $version" ] || fail "$option: $(cat "$dir/stdout.bin")" || return
   done
-  (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" --help </dev/null >/dev/full 2>"$dir/said.txt")
-  status=$?
-  check_outcome 1 || fail "--help to a full output: $REASON" || return
   check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || return
+}
+
+# Standard output on a full device (/dev/full): the help, the version and
+# a report to "-" all end with status 1 and one line that says so.
+scenario_full_output() {
+  local args
+  row full-output
+  for args in --help --version "game.dat -"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" $args </dev/null >/dev/full \
+      2>"$dir/said.txt")
+    status=$?
+    check_outcome 1 || fail "$args: $REASON" || return
+    check_files "$dir" game.dat other.dat zorep.ini said.txt || fail "$args: $REASON" || return
+  done
+  check_settings_kept || return
 }
 
 add_scenario formats scenario_formats
@@ -174,4 +186,5 @@ add_scenario replace scenario_replace
 add_scenario failures scenario_failures
 add_scenario usage scenario_usage
 add_scenario help scenario_help
+add_scenario full-output scenario_full_output
 run_suite "$@"

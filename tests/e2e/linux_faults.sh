@@ -2,12 +2,17 @@
 # The Linux zorep against the faults of the system around it, one row each:
 # writes that fail (the file size limit, a full disk), a zorep.ini planted
 # as a link, FIFOs and devices where files should be, a report held by
-# another program's lock.  Each row says what the user sees and proves
-# with cmp that the old report and the old zorep.ini kept their bytes and
-# that no temporary file was left.  Rows that mount a small tmpfs or add a
-# user need root (declared --root: ZOREP_E2E_PART=root runs them alone, and
-# =user the others; see lib.sh); elsewhere they print SKIP, as they do when
-# the system refuses the mount or lacks the tools to add a user.
+# another program's lock, a run killed midway, signals ignored, a failing
+# sync, names at the limit, escape sequences in names, endless input; and
+# what a replacement keeps: read-only protection, hard links, owner and
+# group, a folder without create rights.  Each row says what the user sees
+# and proves with cmp that the old report and the old zorep.ini kept their
+# bytes (or that the new report is the reference) and lists the folder.
+# Rows that mount a small tmpfs, add a user or set fs.protected_symlinks
+# need root (declared --root: ZOREP_E2E_PART=root runs them alone, and =user
+# the others; see lib.sh); elsewhere they print SKIP, as they do when the
+# system refuses the mount or lacks the tools to add a user.  Rows that
+# inject a fault with strace print SKIP without it.
 # Usage: linux_faults.sh ZOREP SAMPLE_SAVE WORK_DIR
 #        linux_faults.sh --list        (the row names)
 set -u
@@ -21,6 +26,7 @@ suite_setup() {
   mkdir -p "$work"
   work=$(realpath "$work")
   trap cleanup EXIT
+  REFERENCE=$(dirname "$sample")/sample-report.txt
 }
 
 BOUND=20  # seconds within which every run must end, whatever it meets
@@ -28,11 +34,14 @@ MOUNTS=()
 USERS=()
 HOLDERS=()
 
+PROTECTED_SYMLINKS=
+
 cleanup() {
   local pid mount user
   for pid in "${HOLDERS[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   for mount in "${MOUNTS[@]}"; do umount "$mount" 2>/dev/null; done
   for user in "${USERS[@]}"; do userdel "$user" 2>/dev/null; done
+  [ -z "$PROTECTED_SYMLINKS" ] || echo "$PROTECTED_SYMLINKS" >/proc/sys/fs/protected_symlinks
 }
 
 # Runs zorep in folder $1 with the answers $2 (printf %b), in Japanese, with
@@ -249,6 +258,289 @@ signal.pause()
   done
 }
 
+# ---- what a replacement keeps, and what it leaves ------------------------------
+
+
+# The name of the inode of FILE.
+inode_of() { stat -c %i "$1"; }
+
+# How many of zorep's temporary files folder $1 holds.
+leftovers() { (cd "$1" && find . -maxdepth 1 -name '.zorep-*' | wc -l); }
+
+# Runs zorep as run does, under strace with the system call fault SPEC
+# injected (strace's -e inject=SPEC): a signal or a failure at a chosen
+# call; with the signal IGNORED (a name such as HUP) ignored, as nohup
+# would leave it.  Leaves the status in $status.  (The signal is ignored
+# inside timeout, which catches some signals of its own.)
+run_injected() {
+  local dir=$1 answers=$2 spec=$3 ignored=${4:-}
+  said=$work/said-$(basename "$dir").txt
+  (cd "$dir" && printf '%b' "$answers" | (
+    ulimit -c 0
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix exec timeout -k 5 "$BOUND" \
+      bash -c '[ -z "$1" ] || trap "" "$1"; shift; exec "$@"' - "$ignored" \
+      strace -f -o /dev/null -e trace="${spec%%:*}" -e inject="$spec" "$zorep" >/dev/null 2>"$said"
+  )) 2>/dev/null  # not the shell's note of a process that a signal ended
+  status=$?
+  [ "$status" != 124 ] || fail "the run did not end within $BOUND s" || return
+}
+
+has_strace() { command -v strace >/dev/null 2>&1; }
+is_root() { [ "$(id -u)" = 0 ]; }
+
+# A read-only report is not replaced, though the user answers yes; a
+# read-only zorep.ini is left as it is.
+row_read_only() {
+  row_folder read-only
+  chmod 444 "$dir/report.txt"
+  run "$dir" 'game.dat\nreport.txt\ny\n' || return
+  check_said 'レポートファイルを作成できませんでした。' || return
+  check_said 'ファイルは読み取り専用です。' || return
+  [ "$(stat -c %a "$dir/report.txt")" = 444 ] || fail "the report's mode changed" || return
+  chmod 644 "$dir/report.txt"
+  chmod 444 "$dir/zorep.ini"
+  run "$dir" 'game.dat\nother.txt\n' || return
+  check_report "$dir/other.txt" "$REFERENCE" || return
+  rm "$dir/other.txt"
+  check_untouched || return
+}
+
+# A report with a second hard link is written in place: both names show the
+# new report, the file is the same, and no copy is left.
+row_hard_link() {
+  local before
+  row_folder hard-link
+  ln "$dir/report.txt" "$dir/link.txt"
+  before=$(inode_of "$dir/report.txt")
+  run "$dir" 'game.dat\nreport.txt\ny\n' || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_report "$dir/link.txt" "$REFERENCE" || return
+  [ "$(inode_of "$dir/report.txt")" = "$before" ] || fail "the report is another file now" || return
+  check_files "$dir" game.dat link.txt report.txt zorep.ini || return
+}
+
+# A run killed just before its new file takes the old one's place: by
+# SIGKILL, which nothing catches (the new file stays, and the next run
+# removes it), and by SIGQUIT, which zorep catches (nothing stays).
+row_killed_runs() {
+  has_strace || skip "needs strace" || return
+  local signal expected
+  for signal in KILL QUIT; do
+    row_folder "killed-by-$signal"
+    run_injected "$dir" 'game.dat\nreport.txt\ny\n' "fsync:signal=$signal:when=1" || return
+    [ "$status" -gt 128 ] || fail "SIG$signal did not end the run (status $status)" || return
+    expected=1
+    [ $signal = KILL ] || expected=0
+    [ "$(leftovers "$dir")" = $expected ] || fail "SIG$signal left $(leftovers "$dir") files" || return
+    check_same "$work/killed-by-$signal-old-report.txt" "$dir/report.txt" || return
+    run "$dir" 'game.dat\nreport.txt\ny\n' || return
+    check_report "$dir/report.txt" "$REFERENCE" || return
+    check_files "$dir" game.dat report.txt zorep.ini || return
+  done
+}
+
+# Signals that the user ignored stay ignored: SIGHUP (as under nohup) lets
+# the run end well; SIGXFSZ with a file size limit makes the write fail,
+# said as a full disk, instead of ending the process.
+row_ignored_signals() {
+  row_folder ignored-xfsz
+  said=$work/said-ignored-xfsz.txt
+  (cd "$dir" && printf 'game.dat\nreport.txt\ny\n' | (
+    trap '' XFSZ
+    ulimit -f 2
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix exec timeout -k 5 "$BOUND" "$zorep" \
+      >/dev/null 2>"$said"
+  ))
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status with SIGXFSZ ignored, expected 1" || return
+  check_said 'レポートファイルを最後まで書き込めませんでした。' || return
+  check_said 'ディスクの空き容量が足りません。' || return
+  check_untouched || return
+
+  has_strace || skip "needs strace" || return
+  row_folder ignored-hup
+  run_injected "$dir" 'game.dat\nreport.txt\ny\n' "fsync:signal=HUP:when=1" HUP || return
+  [ "$status" = 1 ] || fail "exit status $status with SIGHUP ignored, expected 1" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_files "$dir" game.dat report.txt zorep.ini || return
+}
+
+# The sync of the folder after the new file took the old one's place
+# fails: the message says the report may not be on the disk, with the
+# cause, and zorep.ini is not changed.
+row_folder_sync() {
+  has_strace || skip "needs strace" || return
+  row_folder folder-sync
+  # The first sync is the new file's, the second its folder's.
+  run_injected "$dir" 'game.dat\nreport.txt\ny\n' "fsync:error=ENOSPC:when=2" || return
+  check_said 'ディスクに保存されたことを確認できませんでした。' || return
+  check_said 'ディスクの空き容量が足りません。' || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_same "$work/folder-sync-old-zorep.ini" "$dir/zorep.ini" || return
+  check_files "$dir" game.dat report.txt zorep.ini || return
+}
+
+# A report name of 4,095 bytes, the most a name may have; and zorep.ini in
+# a working folder whose name leaves just room for it.
+row_long_names() {
+  local deep report
+  row_folder long-names
+  deep_folder "$dir/deep" $((4095 - 6)) || return
+  deep=$DEEP
+  report=$deep/r.txt
+  printf 'an older report\r\n' >"$report"
+  run "$dir" "game.dat\n$report\ny\n" || return
+  check_report "$report" "$REFERENCE" || return
+  check_files "$deep" r.txt || return
+  check_settings "$dir/zorep.ini" "$dir/game.dat" "$report" || return
+
+  deep_folder "$dir/working" $((4095 - 10)) || return
+  deep=$DEEP
+  printf 'an older zorep.ini\r\n' >"$deep/zorep.ini"
+  run "$deep" "$dir/game.dat\n$dir/report.txt\ny\n" || return
+  check_settings "$deep/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
+  check_files "$deep" zorep.ini || return
+}
+
+# Makes a folder under $1 whose full name has exactly $2 bytes, and names
+# it in DEEP.
+deep_folder() {
+  local length=$2
+  DEEP=$1
+  while [ $((${#DEEP} + 201 + 20)) -lt "$length" ]; do
+    DEEP=$DEEP/$(printf '%200s' '' | tr ' ' d)
+  done
+  DEEP=$DEEP/$(printf '%*s' $((length - ${#DEEP} - 1)) '' | tr ' ' e)
+  mkdir -p "$DEEP" || fail "could not make a folder of $length bytes" || return
+  [ ${#DEEP} = "$length" ] || fail "the folder has ${#DEEP} bytes, not $length" || return
+}
+
+# Names with escape sequences in zorep.ini and in a Wine prefix's
+# system.reg: every prompt shows them with the control bytes escaped, and
+# no escape reaches the terminal.
+row_escapes() {
+  local odd=$'\e]0;retitled\a\e[2J' prefix
+  row_folder escapes
+  mkdir -p "$dir/saves$odd"
+  printf '%s\r\n%s\r\n' "$dir/saves$odd/game$odd.dat" "$dir/report$odd.txt" >"$dir/zorep.ini"
+  cp "$dir/zorep.ini" "$work/escapes-old-zorep.ini"
+  run "$dir" '' || return
+  check_said "$dir/saves\\x1b]0;retitled\\x07\\x1b[2J/game\\x1b]0;retitled\\x07\\x1b[2J.dat" || return
+  ! grep -q $'[\e\a]' "$said" || fail "a control byte reached the terminal" || return
+  check_same "$work/escapes-old-zorep.ini" "$dir/zorep.ini" || return
+  check_same "$work/escapes-old-report.txt" "$dir/report.txt" || return
+  check_files "$dir" game.dat report.txt "saves$odd" zorep.ini || return
+
+  dir=$work/escapes-prefix
+  prefix=$dir/prefix
+  mkdir -p "$prefix/dosdevices" "$dir/drive_c/Games/Kz$odd/save"
+  ln -s "$dir/drive_c" "$prefix/dosdevices/c:"
+  write_system_reg "$prefix" 'Software\\Wow6432Node\\Kelvane\\Setup' \
+    '"Kz_arc"="C:\\Games\\Kz\x1b]0;retitled\x07\x1b[2J"'
+  run "$dir" '' || return
+  check_said 'c:/Games/Kz\x1b]0;retitled\x07\x1b[2J/save/Save00.dat' || return
+  ! grep -q $'[\e\a]' "$said" || fail "a control byte from system.reg reached the terminal" || return
+  check_files "$dir" drive_c prefix || return
+}
+
+# Standard input that never ends a line: the answer is refused after 64 KiB
+# and the run ends, within the bound, with nothing written.
+row_endless_input() {
+  row_folder endless-input
+  said=$work/said-endless-input.txt
+  (cd "$dir" && LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix timeout -k 5 "$BOUND" "$zorep" \
+    </dev/zero >/dev/null 2>"$said")
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1 within $BOUND s" || return
+  check_said '名前が長すぎます' || return
+  check_untouched || return
+}
+
+# ---- rows as root: another user ------------------------------------------------
+
+# The test user of the rows that need one, added once.
+test_user() {
+  if [ ${#USERS[@]} = 0 ]; then
+    useradd --no-create-home --shell /usr/sbin/nologin "zorep-e2e-$$" || return
+    USERS+=("zorep-e2e-$$")
+  fi
+  echo "${USERS[0]}"
+}
+
+# In a sticky folder that everyone may write, another user plants the
+# report's name as a link to a file only root may read.  The kernel refuses
+# to follow it for root (fs.protected_symlinks, set for the row); zorep asks
+# before replacing and then says it cannot create the report.
+row_protected_link() {
+  is_root || skip "needs root to add a user" || return
+  local shared=$work/protected-link user victim=$work/protected-victim
+  user=$(test_user) || fail "could not add a user" || return
+  PROTECTED_SYMLINKS=$(cat /proc/sys/fs/protected_symlinks)
+  echo 1 >/proc/sys/fs/protected_symlinks || fail "could not set fs.protected_symlinks" || return
+  mkdir -p "$shared"
+  chmod 1777 "$shared"
+  chmod 755 "$work"
+  printf 'only root reads this\n' >"$victim"
+  chmod 600 "$victim"
+  cp "$victim" "$work/protected-victim-old"
+  cp "$sample" "$shared/game.dat"
+  runuser -u "$user" -- ln -s "$victim" "$shared/report.txt" || fail "the user could not plant the link" || return
+  run "$shared" 'game.dat\nreport.txt\ny\n' || return
+  check_said '既に存在します' || return
+  check_said 'レポートファイルを作成できませんでした。' || return
+  check_said 'アクセスが拒否されました。' || return
+  check_same "$work/protected-victim-old" "$victim" || return
+  [ -L "$shared/report.txt" ] || fail "the planted link is gone" || return
+  check_files "$shared" game.dat report.txt || return
+}
+
+# The new report keeps the old one's owner and group, in a setgid folder
+# too; and a setuid and setgid report planted by another user comes back
+# as that user's, never as root's.
+row_owner_kept() {
+  is_root || skip "needs root to add a user" || return
+  local user case name mode folder_mode owner
+  user=$(test_user) || fail "could not add a user" || return
+  for case in "plain|644|755|$user:$user" "setgid-folder|644|2775|$user:root" \
+    "setuid|6777|1777|$user:$user"; do
+    IFS='|' read -r name mode folder_mode owner <<<"$case"
+    row_folder "owner-$name"
+    chown "root:$user" "$dir"
+    chmod "$folder_mode" "$dir"
+    chown "$owner" "$dir/report.txt"
+    chmod "$mode" "$dir/report.txt"
+    run "$dir" 'game.dat\nreport.txt\ny\n' || return
+    check_report "$dir/report.txt" "$REFERENCE" || return
+    [ "$(stat -c %U:%G:%a "$dir/report.txt")" = "$owner:$mode" ] ||
+      fail "$name: the report is $(stat -c %U:%G:%a "$dir/report.txt"), not $owner:$mode" || return
+    check_files "$dir" game.dat report.txt zorep.ini || return
+  done
+}
+
+# An unprivileged user's report and zorep.ini in a folder where that user
+# may not create files: both written in place, the copy in the temporary
+# folder, and nothing left there or beside them.
+row_no_create_rights() {
+  is_root || skip "needs root to add a user" || return
+  local user copies=$work/no-create-copies
+  user=$(test_user) || fail "could not add a user" || return
+  row_folder no-create-rights
+  chmod 755 "$work" "$dir"
+  chmod 644 "$dir/game.dat"
+  chown "$user" "$dir/report.txt" "$dir/zorep.ini"
+  mkdir -p "$copies"
+  chmod 1777 "$copies"
+  said=$work/said-no-create-rights.txt
+  (cd "$dir" && printf 'game.dat\nreport.txt\ny\n' |
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix TMPDIR=$copies timeout -k 5 "$BOUND" \
+      runuser -u "$user" -- "$zorep" >/dev/null 2>"$said")
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
+  [ "$(stat -c %U "$dir/report.txt")" = "$user" ] || fail "the report changed its owner" || return
+  check_files "$dir" game.dat report.txt zorep.ini || return
+  check_files "$copies" || return
+}
+
 add_scenario size-limit row_size_limit
 add_scenario --root full-disk-replace row_full_disk_replace
 add_scenario --root full-disk-first row_full_disk_first
@@ -257,4 +549,15 @@ add_scenario --root planted-link row_planted_link
 add_scenario fifos-and-devices row_fifos_and_devices
 add_scenario odd-system-reg row_odd_system_reg
 add_scenario locked-report row_locked_report
+add_scenario read-only row_read_only
+add_scenario hard-link row_hard_link
+add_scenario killed-runs row_killed_runs
+add_scenario ignored-signals row_ignored_signals
+add_scenario folder-sync row_folder_sync
+add_scenario long-names row_long_names
+add_scenario escapes row_escapes
+add_scenario endless-input row_endless_input
+add_scenario --root protected-link row_protected_link
+add_scenario --root owner-kept row_owner_kept
+add_scenario --root no-create-rights row_no_create_rights
 run_suite "$@"

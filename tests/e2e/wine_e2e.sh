@@ -360,6 +360,91 @@ cancel_returned_save_dialog() {
   check_ended "after Cancel in the save dialog that came back" || return
 }
 
+# Answers Yes (the default button) to the save dialog's question before it
+# replaces a file.
+answer_yes() {
+  local prompt
+  prompt=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "$SAVE") || fail "no question before replacing" || return
+  sleep 0.3
+  answer_box "$prompt" Return
+}
+
+# A read-only report (the read-only attribute, which Wine gives a file
+# without write rights on the host): after Yes to the dialog's question,
+# the message that it cannot be created, and the report as it was.
+scenario_read_only() {
+  local dir=$SCENARIOS/read-only log=$LOGS/read-only.log
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'the report of an earlier run\r\n' >"$dir/report.txt"
+  cp "$dir/report.txt" "$FIXTURES/read-only-report.txt"
+  chmod 444 "$dir/report.txt"
+  replace_refused "$dir" "$log" report.txt "could not be created" read-only.png || return
+  check_same "$FIXTURES/read-only-report.txt" "$dir/report.txt" || fail "the read-only report was changed" || return
+  [ "$(stat -c %a "$dir/report.txt")" = 444 ] || fail "the report is no longer read-only" || return
+  check_files "$dir" report.txt sample.dat || return
+}
+
+# The identity digits of the temporary names of the destination Windows
+# names $1 (Z:\...): FNV-1a (64 bits) over its UTF-16 units, ASCII letters
+# in upper case.
+identity_of() {
+  python3 - "$1" <<'PYTHON'
+import sys
+h = 0xCBF29CE484222325
+for b in sys.argv[1].upper().encode("utf-16-le"):
+    h = ((h ^ b) * 0x100000001B3) % (1 << 64)
+print("%016x" % h)
+PYTHON
+}
+
+# Sixteen new files that killed runs left beside the report (the sixteen
+# names the Windows build once made from the process number, which every
+# fresh Wine session repeats, made every export fail): the export works,
+# removes them, and leaves a file of another report's alone.
+scenario_sixteen_leftovers() {
+  local dir=$SCENARIOS/sixteen log=$LOGS/sixteen.log identity i other
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'the report of an earlier run\r\n' >"$dir/report.txt"
+  identity=$(identity_of "$(winpath "$dir/report.txt")") || fail "no identity" || return
+  for i in $(seq 0 15); do
+    printf 'an unfinished report' >"$dir/.zorep-$identity$(printf '%08x' $((i * 4096 + 7))).tmp"
+  done
+  other=.zorep-$(identity_of "$(winpath "$dir/other.txt")")0000abcd.tmp
+  printf "another report's unfinished file" >"$dir/$other"
+
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as report.txt || return
+  answer_yes || return
+  check_ended "after replacing the report" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  check_files "$dir" "$other" report.txt sample.dat zorep.ini || return
+}
+
+# The report's attributes, as Wine keeps them on the host (hidden and
+# system in the extended attribute user.DOSATTRIB), stay with the new
+# report.
+scenario_attributes_kept() {
+  local dir=$SCENARIOS/attributes log=$LOGS/attributes.log attributes
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/sample.dat"
+  printf 'the report of an earlier run\r\n' >"$dir/report.txt"
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", b"0x6")' "$dir/report.txt" ||
+    fail "this file system keeps no extended attributes" || return
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as report.txt || return
+  answer_yes || return
+  check_ended "after replacing the report" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  attributes=$(python3 -c 'import os, sys; print(int(os.getxattr(sys.argv[1], "user.DOSATTRIB").split(b"\0")[0], 16))' \
+    "$dir/report.txt" 2>/dev/null) || fail "the new report has no attributes" || return
+  [ $((attributes & 6)) = 6 ] || fail "the new report's attributes are $attributes, not hidden and system" || return
+  check_files "$dir" report.txt sample.dat zorep.ini || return
+}
+
 # Links of the host, which Wine resolves: the report's name is a link, so
 # the file it leads to is replaced and the link stays; zorep.ini is a link
 # planted in its place, which is replaced by a file of its own while what it
@@ -559,6 +644,9 @@ add_scenario planted-libraries scenario_planted_libraries
 add_scenario held-report scenario_held_report
 add_scenario links scenario_links
 add_scenario fifos scenario_fifos
+add_scenario read-only scenario_read_only
+add_scenario sixteen-leftovers scenario_sixteen_leftovers
+add_scenario attributes-kept scenario_attributes_kept
 add_scenario dropped-save scenario_dropped_save
 add_scenario replace-question scenario_replace_question
 add_scenario --root read-only-folder scenario_read_only_folder

@@ -25,6 +25,10 @@ inline constexpr char kReplaceExtended[] =
 inline constexpr char kCannotCreate[] = "レポートファイルを作成できませんでした。";
 inline constexpr char kWriteFailed[] =
     "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルは削除しました。";
+inline constexpr char kWriteFailedLeftover[] =
+    "レポートファイルを最後まで書き込めませんでした。\n書きかけのファイルを削除できませんでした。";
+inline constexpr char kWrittenUnconfirmed[] =
+    "レポートファイルを書き込みましたが、ディスクに保存されたことを確認できませんでした。";
 inline constexpr char kCannotOpenSave[] = "セーブファイルを開けませんでした。";
 inline constexpr char kDialogFailed[] = "ダイアログを表示できませんでした。";
 inline constexpr char kOutputFailed[] = "レポートを標準出力に書き込めませんでした。";
@@ -36,6 +40,7 @@ inline constexpr char kInUseCause[] = "ファイルは別のプログラムが�
 inline constexpr char kNoSpaceCause[] = "ディスクの空き容量が足りません。";
 inline constexpr char kNotRegularFileCause[] = "通常のファイルではありません。";
 inline constexpr char kNameTooLongCause[] = "ファイル名が長すぎます。";
+inline constexpr char kReadOnlyCause[] = "ファイルは読み取り専用です。";
 
 // The report's labels: the header's label with the blanks over which the
 // total stands, the total's unit, and the column labels.

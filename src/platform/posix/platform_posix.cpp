@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,17 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "base/text.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
+#include "platform/temporary_name.h"
 
 namespace zorep::platform {
 namespace {
 
 constexpr std::intptr_t kNoDescriptor = -1;
-
-SystemCalls systemCalls = {::write, ::fsync, ::rename};
 
 FileError lastError = FileError::kNone;
 
@@ -39,6 +40,7 @@ FileError ErrorOf(int number) {
     case EWOULDBLOCK:
     case ETXTBSY:
     case EBUSY:
+    case EEXIST:  // another program made the file meanwhile
       return FileError::kInUse;
     case ENOSPC:
     case EDQUOT:
@@ -80,14 +82,9 @@ auto Retried(Call call) {
   }
 }
 
-// POSIX has no share modes.  A file counts as held by another program when
-// that program holds a flock on it or a POSIX record lock (classic fcntl or
-// open-file-description) on any part of it.  zorep takes an exclusive flock
-// of its own, so that two zorep processes never hold one file at once.
-bool TakeIfFree(int descriptor) {
-  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
-    return FailedWithErrno();
-  }
+// False, noted as kInUse, when another program holds a POSIX record lock
+// (classic fcntl or open-file-description) on any part of the file.
+bool HasNoRecordLock(int descriptor) {
   struct flock probe = {};
   probe.l_type = F_WRLCK;  // conflicts with every lock, shared or not
   probe.l_whence = SEEK_SET;
@@ -99,11 +96,22 @@ bool TakeIfFree(int descriptor) {
   return true;
 }
 
+// POSIX has no share modes.  A file counts as held by another program when
+// that program holds a flock on it or a POSIX record lock on any part of
+// it.  zorep takes an exclusive flock of its own, so that two zorep
+// processes never hold one file at once.
+bool TakeIfFree(int descriptor) {
+  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+    return FailedWithErrno();
+  }
+  return HasNoRecordLock(descriptor);
+}
+
 // Opens `path` without blocking (on a FIFO, a device); only a regular file
 // is kept open.
 int OpenRegularFile(const char* path, int flags) {
   const int descriptor =
-      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
   if (descriptor < 0) {
     FailedWithErrno();
     return -1;
@@ -135,8 +143,9 @@ int OpenUnheldFile(const char* path, int flags) {
 
 // Moves `count` bytes with `step(done)`, a read or a write of what is left,
 // until all of them moved or the system moves none; returns how many moved.
+// A write that moves nothing without saying why stops at a full disk.
 template <typename Step>
-std::uint32_t Transfer(std::uint32_t count, Step step) {
+std::uint32_t Transfer(std::uint32_t count, bool writing, Step step) {
   std::uint32_t done = 0;
   while (done < count) {
     const ssize_t moved = Retried([&] { return step(done); });
@@ -145,6 +154,9 @@ std::uint32_t Transfer(std::uint32_t count, Step step) {
       break;
     }
     if (moved == 0) {
+      if (writing) {
+        Failed(FileError::kNoSpace);
+      }
       break;
     }
     done += static_cast<std::uint32_t>(moved);
@@ -202,50 +214,152 @@ bool FollowLinks(const char* path, char* target) {
 }
 
 // ---------------------------------------------------------------------------
-// Signals.  While a new file exists, a signal that ends the process first
-// removes it; the process then ends as the signal would have ended it.
+// Signals.  While a replacement has made something, a signal that ends the
+// process first undoes it - removes the new file, or writes the old bytes
+// back from the copy and removes the copy - and the process then ends as
+// the signal would have ended it.  A signal that the process ignores stays
+// ignored (SIGXFSZ ignored makes a write past the file size limit fail, as
+// on a full disk).  SIGKILL, and the signals of a fault of the program
+// itself (SIGSEGV, SIGABRT, SIGBUS...), leave what was made to the next
+// replacement of the same destination.
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
-constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-char pendingTemporary[kPathCapacity];
-volatile std::sig_atomic_t pendingArmed = 0;
-struct sigaction previousActions[kEndingSignalCount];
-
-extern "C" void RemovePendingAndEnd(int signal) {
-  if (pendingArmed != 0) {
-    unlink(pendingTemporary);
-    pendingArmed = 0;
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  const int result = renameat2(fromFolder, from, toFolder, to, flags);
+  if (result == 0 || flags == 0 || (errno != EINVAL && errno != ENOSYS)) {
+    return result;
   }
-  std::signal(signal, SIG_DFL);
-  raise(signal);  // delivered as soon as this handler returns
+  return renameat(fromFolder, from, toFolder, to);  // a file system without RENAME_NOREPLACE
 }
 
-// Called before the new file exists: a signal from then on is caught, and
-// removes the new file once Armed() has named it.
+int UnlinkAt(int folder, const char* name) {
+  return unlinkat(folder, name, 0);
+}
+
+int CreateAt(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
+
+SystemCalls systemCalls = {::write, ::fsync, RenameAt, UnlinkAt, CreateAt, ::fchmod, ::fchown};
+
+// What a signal must undo.  Written only while the signals are held back.
+volatile std::sig_atomic_t newFilePending = 0;  // remove the new file
+volatile std::sig_atomic_t copyPending = 0;     // kRemoveCopy, or kWriteBackCopy first
+constexpr std::sig_atomic_t kRemoveCopy = 1;
+constexpr std::sig_atomic_t kWriteBackCopy = 2;
+int pendingFolder = -1;
+char pendingName[kTemporaryNameLength + 1];
+int pendingCopyFolder = -1;
+char pendingCopyName[kTemporaryNameLength + 1];
+int pendingOld = -1;
+int pendingCopy = -1;
+
+// The ending signals held back for the object's lifetime.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) {
+      sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Writes the bytes of `from` over those of `to` from its start, through
+// the table's writes, and cuts `to` to their length, with calls that a
+// signal handler may make: a copy of an old file, or the old bytes written
+// back from it.  False, with errno telling why, when that fails.
+bool CopyWhole(int from, int to, char* buffer, std::size_t capacity) {
+  if (lseek(to, 0, SEEK_SET) != 0) {
+    return false;
+  }
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = pread(from, buffer, capacity, offset);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put =
+          systemCalls.write(to, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) {
+        continue;
+      }
+      if (put <= 0) {
+        if (put == 0) {
+          errno = ENOSPC;
+        }
+        return false;
+      }
+      done += put;
+    }
+    offset += static_cast<off_t>(got);
+  }
+  return ftruncate(to, offset) == 0;
+}
+
+// The buffer of every copy outside the signal handler, which has its own.
+char copyBuffer[65536];
+
+extern "C" void UndoAndEnd(int signal) {
+  static char buffer[16384];
+  if (newFilePending != 0) {
+    unlinkat(pendingFolder, pendingName, 0);
+    newFilePending = 0;
+  }
+  if (copyPending == kWriteBackCopy &&
+      !(CopyWhole(pendingCopy, pendingOld, buffer, sizeof buffer) && fsync(pendingOld) == 0)) {
+    copyPending = 0;  // the copy stays, for the next replacement to write back
+  }
+  if (copyPending != 0) {
+    unlinkat(pendingCopyFolder, pendingCopyName, 0);
+    copyPending = 0;
+  }
+  struct sigaction ending = {};
+  ending.sa_handler = SIG_DFL;
+  sigemptyset(&ending.sa_mask);
+  sigaction(signal, &ending, nullptr);
+  raise(signal);  // held back until the handler returns, then it ends the process
+}
+
+// From the first replacement of the process on, each ending signal that
+// the process does not ignore is caught.  With nothing to undo, the handler
+// ends the process as the signal's own action would, so the handler stays.
 void CatchEndingSignals() {
-  pendingArmed = 0;
+  static bool caught = false;
+  if (caught) {
+    return;
+  }
+  caught = true;
   struct sigaction action = {};
-  action.sa_handler = RemovePendingAndEnd;
+  action.sa_handler = UndoAndEnd;
   sigemptyset(&action.sa_mask);
   for (int signal : kEndingSignals) {
     sigaddset(&action.sa_mask, signal);
   }
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &action, &previousActions[i]);
+  for (int signal : kEndingSignals) {
+    struct sigaction previous = {};
+    if (sigaction(signal, nullptr, &previous) == 0 &&
+        !((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN)) {
+      sigaction(signal, &action, nullptr);
+    }
   }
-}
-
-void Armed(const char* temporary) {
-  std::memcpy(pendingTemporary, temporary, std::strlen(temporary) + 1);
-  pendingArmed = 1;
-}
-
-void DisarmSignals() {
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-  }
-  pendingArmed = 0;
 }
 
 // The permissions a new file gets from the process's file mode mask.
@@ -270,10 +384,12 @@ bool IsOpen(File file) {
 }
 
 File OpenForReading(const char* path) {
+  lastError = FileError::kNone;
   return File{OpenUnheldFile(path, O_RDONLY)};
 }
 
 File OpenSharedForReading(const char* path) {
+  lastError = FileError::kNone;
   const int descriptor = OpenRegularFile(path, O_RDONLY);
   if (descriptor >= 0) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -282,6 +398,7 @@ File OpenSharedForReading(const char* path) {
 }
 
 File CreateForWriting(const char* path) {
+  lastError = FileError::kNone;
   // The file is emptied only once it is known to be free.
   const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT);
   if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
@@ -297,16 +414,28 @@ void SeekFromStart(File file, std::uint32_t offset) {
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
-  return Transfer(count, [&](std::uint32_t done) {
+  const FileError before = lastError;
+  lastError = FileError::kNone;
+  const std::uint32_t done = Transfer(count, false, [&](std::uint32_t done) {
     return read(DescriptorOf(file), static_cast<char*>(buffer) + done, count - done);
   });
+  if (done == count) {
+    lastError = before;
+  }
+  return done;
 }
 
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
-  return Transfer(count, [&](std::uint32_t done) {
+  const FileError before = lastError;
+  lastError = FileError::kNone;
+  const std::uint32_t done = Transfer(count, true, [&](std::uint32_t done) {
     return systemCalls.write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
                              count - done);
   });
+  if (done == count) {
+    lastError = before;
+  }
+  return done;
 }
 
 File OpenStandardStream(StandardStream which) {
@@ -332,106 +461,564 @@ void CloseFile(File file) {
 }
 
 bool RemoveFile(const char* path) {
+  lastError = FileError::kNone;
   return unlink(path) == 0 || FailedWithErrno();
 }
 
-bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  replacement.file = File{kNoDescriptor};
-  replacement.held = File{kNoDescriptor};
-  replacement.temporary[0] = '\0';
-  char* const destination = replacement.destination;
-  if (links == LinkUse::kReplaceTarget
-          ? !FollowLinks(path, destination)
-          : !CopyName(destination, kPathCapacity, path, std::strlen(path))) {
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::uint32_t RandomNumber() {
+  std::uint32_t value = 0;
+  if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+    return value;
+  }
+  // Without the system's random source: the clock and the process, which
+  // the exclusive creation makes as safe, if more often taken.
+  static std::uint32_t count = 0;
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (static_cast<std::uint32_t>(now.tv_nsec) * 2654435761U) ^
+         static_cast<std::uint32_t>(getpid()) ^ (++count * 40503U);
+}
+
+// The destination `name` in `folder`, as the temporary names identify it:
+// the folder's device and number, and the name.
+bool IdentifyDestination(int folder, const char* name, std::uint64_t& identity) {
+  struct stat status;
+  if (fstat(folder, &status) != 0) {
+    return FailedWithErrno();
+  }
+  identity = AddToIdentity(kIdentityStart, &status.st_dev, sizeof status.st_dev);
+  identity = AddToIdentity(identity, &status.st_ino, sizeof status.st_ino);
+  identity = AddToIdentity(identity, name, std::strlen(name));
+  return true;
+}
+
+// Notes the file just made, for the signal handler to undo.
+void NoteMade(TemporaryKind kind, int folder, const char* name, int descriptor) {
+  if (kind == TemporaryKind::kNewFile) {
+    pendingFolder = folder;
+    std::memcpy(pendingName, name, kTemporaryNameLength + 1);
+    newFilePending = 1;
+  } else {
+    pendingCopyFolder = folder;
+    std::memcpy(pendingCopyName, name, kTemporaryNameLength + 1);
+    pendingCopy = descriptor;
+    copyPending = kRemoveCopy;
+  }
+}
+
+// Creates a file of `kind` for the destination `identity` in `folder`, its
+// name into `name` (kTemporaryNameLength + 1 bytes), held under a flock and
+// noted for the signal handler.  The ending signals wait from before its
+// creation until it is noted.  -1 when that fails.
+int CreateTemporary(int folder, std::uint64_t identity, TemporaryKind kind, char* name) {
+  constexpr int kAttempts = 64;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    FormatTemporaryName(name, identity, RandomNumber(), kind);
+    SignalsHeldBack heldBack;
+    const int descriptor = Retried([&] {
+      return systemCalls.create(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+    });
+    if (descriptor < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      FailedWithErrno();
+      break;
+    }
+    // Another run's sweep may take a new file before it is locked: it is
+    // ours only once locked and still under its name.
+    struct stat made;
+    struct stat named;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &made) == 0 &&
+        fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(made, named)) {
+      NoteMade(kind, folder, name, descriptor);
+      return descriptor;
+    }
+    close(descriptor);
+  }
+  if (lastError == FileError::kNone) {
+    Failed(FileError::kInUse);  // every name tried is another run's
+  }
+  name[0] = '\0';
+  return -1;
+}
+
+// The folder for the copy of a file whose own folder takes no new files.
+const char* TemporaryFolder() {
+  const char* const folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+}
+
+// What a sweep of one folder looks for.
+struct SweepScope {
+  std::uint64_t identity;  // the destination's
+  int old;                 // the old file, held; -1 when there is none
+  uid_t owner;             // the old file's owner
+  bool copiesOnly;         // new files are left alone (another folder's)
+};
+
+// Removes the new files of the destination in `folder` (unless
+// `copiesOnly`) that no living run holds, and writes back into the old file
+// each copy of it that no living run holds, then removes the copy.  Only
+// what a run of this process's user made is touched: a regular file of one
+// link, this user's (or, a new file, the destination owner's, which it may
+// have been given).  False when a copy could not be written back or
+// removed: it stays for a later run.
+bool Sweep(int folder, const SweepScope& scope) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
+  if (entries == nullptr) {
+    if (listing >= 0) {
+      close(listing);
+    }
+    return true;  // a folder that cannot be read holds nothing of ours to find
+  }
+  bool wroteBack = false;
+  bool swept = true;
+  while (const dirent* entry = readdir(entries)) {
+    const bool newFile = !scope.copiesOnly &&
+                         IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kNewFile);
+    if (!newFile && !IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kCopy)) {
+      continue;
+    }
+    char name[kTemporaryNameLength + 1];
+    std::memcpy(name, entry->d_name, sizeof name);
+    const int descriptor = Retried([&] {
+      return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (descriptor < 0) {
+      continue;
+    }
+    struct stat status;
+    struct stat named;
+    const bool leftover =
+        flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        (status.st_uid == geteuid() || (newFile && status.st_uid == scope.owner)) &&
+        fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named);
+    if (leftover && newFile) {
+      systemCalls.unlink(folder, name);  // or it stays for a later run
+    } else if (leftover) {
+      // The old bytes of a file that a killed run was writing in place.
+      const bool back =
+          scope.old < 0 || (CopyWhole(descriptor, scope.old, copyBuffer, sizeof copyBuffer) &&
+                            Retried([&] { return systemCalls.fsync(scope.old); }) == 0);
+      if (back && systemCalls.unlink(folder, name) == 0) {
+        wroteBack = true;
+      } else {
+        swept = FailedWithErrno();
+      }
+    }
+    close(descriptor);
+  }
+  closedir(entries);
+  // The copy is gone for good before the old file changes again.
+  if (wroteBack && swept && Retried([&] { return systemCalls.fsync(folder); }) != 0) {
+    swept = FailedWithErrno();
+  }
+  return swept;
+}
+
+// What killed runs left for the destination: in its folder, and copies in
+// the temporary folder.
+bool SweepLeftovers(const Replacement& replacement, uid_t owner) {
+  const int folder = static_cast<int>(replacement.folder);
+  SweepScope scope = {replacement.identity,
+                      replacement.existed ? DescriptorOf(replacement.held) : -1, owner, false};
+  if (!Sweep(folder, scope)) {
     return false;
   }
+  const int temporary =
+      Retried([&] { return open(TemporaryFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (temporary < 0) {
+    return true;
+  }
+  struct stat a;
+  struct stat b;
+  const bool same = fstat(temporary, &a) == 0 && fstat(folder, &b) == 0 && SameFile(a, b);
+  scope.copiesOnly = true;
+  const bool swept = same || Sweep(temporary, scope);
+  close(temporary);
+  return swept;
+}
 
-  // What stands at the destination now: nothing, a link of our own to
-  // replace, or a regular file that nobody holds.
-  mode_t mode = NewFileMode();
+void Clear(Replacement& replacement) {
+  replacement.file = File{kNoDescriptor};
+  replacement.held = File{kNoDescriptor};
+  replacement.copy = File{kNoDescriptor};
+  replacement.folder = kNoDescriptor;
+  replacement.copyFolder = kNoDescriptor;
+  replacement.identity = 0;
+  replacement.created = 0;
+  replacement.attributes = 0;
+  replacement.existed = false;
+  replacement.inPlace = false;
+  replacement.link = false;
+  replacement.destination[0] = '\0';
+  replacement.temporary[0] = '\0';
+  replacement.copyName[0] = '\0';
+}
+
+// Lets everything go that a replacement holds.
+void Finish(Replacement& replacement) {
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
+    copyPending = 0;
+  }
+  if (replacement.file.handle != replacement.held.handle) {
+    CloseFile(replacement.file);
+  }
+  CloseFile(replacement.held);
+  CloseFile(replacement.copy);
+  if (replacement.copyFolder != replacement.folder && replacement.copyFolder >= 0) {
+    close(static_cast<int>(replacement.copyFolder));
+  }
+  if (replacement.folder >= 0) {
+    close(static_cast<int>(replacement.folder));
+  }
+  Clear(replacement);
+}
+
+// Undoes what a replacement made: the new file removed; the old bytes
+// written back from the copy, and the copy removed.  True when nothing is
+// left.  Calls no Failed: the cause of what led here stays.
+bool Undo(Replacement& replacement) {
+  const int folder = static_cast<int>(replacement.folder);
+  const int copyFolder = static_cast<int>(replacement.copyFolder);
+  bool clean = true;
+  if (replacement.temporary[0] != '\0') {
+    CloseFile(replacement.file);
+    replacement.file = File{kNoDescriptor};
+    clean = systemCalls.unlink(folder, replacement.temporary) == 0 || errno == ENOENT;
+  }
+  if (replacement.copyName[0] != '\0') {
+    const bool oldBytesBack =
+        !replacement.inPlace ||
+        (CopyWhole(DescriptorOf(replacement.copy), DescriptorOf(replacement.held), copyBuffer,
+                   sizeof copyBuffer) &&
+         Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
+    // A copy whose bytes are not back stays, for the next run to write back.
+    const bool removed =
+        oldBytesBack &&
+        (systemCalls.unlink(copyFolder, replacement.copyName) == 0 || errno == ENOENT);
+    clean = clean && removed;
+  }
+  Finish(replacement);
+  return clean;
+}
+
+// What keeping an old file's identity on a new file came to.
+enum class Kept { kYes, kNot, kFailed };
+
+// Gives the new file `made` the owner, group and permissions of `old`:
+// setuid and setgid only with the owner and group they were set for.
+Kept KeepIdentity(int made, const struct stat& old) {
   struct stat status;
-  if (lstat(destination, &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
-      // Only a link that kReplaceLink leaves in place: replaced, not followed.
-    } else if (!S_ISREG(status.st_mode)) {
+  if (fstat(made, &status) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  bool owned = status.st_uid == old.st_uid && status.st_gid == old.st_gid;
+  if (!owned) {
+    if (systemCalls.fchown(made, old.st_uid, old.st_gid) == 0) {
+      owned = true;
+    } else if (errno != EPERM && errno != EINVAL) {
+      FailedWithErrno();
+      return Kept::kFailed;
+    }
+  }
+  const mode_t mode = old.st_mode & (owned ? 07777 : 01777);
+  if (systemCalls.fchmod(made, mode) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  if (fstat(made, &status) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  // The system drops a setgid bit that this process may not give.
+  return owned && (status.st_mode & 07777) == mode ? Kept::kYes : Kept::kNot;
+}
+
+// Opens the folder of `target` and notes its last part as the destination.
+bool OpenFolderOf(const char* target, Replacement& replacement) {
+  const std::size_t prefix = FolderPrefixLength(target);
+  const char* const name = target + prefix;
+  if (name[0] == '\0') {
+    return Failed(FileError::kNotRegularFile);  // a name that ends in a separator
+  }
+  if (!CopyName(replacement.destination, sizeof replacement.destination, name, std::strlen(name))) {
+    return false;
+  }
+  char folder[kPathCapacity] = ".";
+  if (prefix > 0) {
+    std::memcpy(folder, target, prefix);
+    folder[prefix] = '\0';
+  }
+  const int descriptor = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (descriptor < 0) {
+    return FailedWithErrno();
+  }
+  replacement.folder = descriptor;
+  return true;
+}
+
+// Opens the old file, found as `old`, for writing and holds it.  A file
+// that this process may not write, or that grants nobody the right to,
+// is read-only.
+bool HoldOldFile(Replacement& replacement, struct stat& old) {
+  const int descriptor = Retried([&] {
+    return openat(static_cast<int>(replacement.folder), replacement.destination,
+                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  });
+  if (descriptor < 0) {
+    return errno == EACCES || errno == EPERM || errno == EROFS ? Failed(FileError::kReadOnly)
+                                                               : FailedWithErrno();
+  }
+  replacement.held = File{descriptor};
+  struct stat opened;
+  if (fstat(descriptor, &opened) != 0) {
+    return FailedWithErrno();
+  }
+  if (!SameFile(opened, old)) {
+    return Failed(FileError::kInUse);  // replaced by another program meanwhile
+  }
+  if ((opened.st_mode & 0222) == 0) {
+    return Failed(FileError::kReadOnly);
+  }
+  if (!TakeIfFree(descriptor)) {
+    return false;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  old = opened;
+  return true;
+}
+
+// The old file written in place: first a durable copy of it, beside it, or
+// in the temporary folder when its folder takes no new files.
+bool BeginInPlace(Replacement& replacement) {
+  const int old = DescriptorOf(replacement.held);
+  const int folder = static_cast<int>(replacement.folder);
+  int copy =
+      CreateTemporary(folder, replacement.identity, TemporaryKind::kCopy, replacement.copyName);
+  if (copy >= 0) {
+    replacement.copyFolder = folder;
+  } else {
+    if (lastError != FileError::kNoAccess) {
+      return false;
+    }
+    lastError = FileError::kNone;
+    const int temporary =
+        Retried([&] { return open(TemporaryFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (temporary < 0) {
+      return FailedWithErrno();
+    }
+    replacement.copyFolder = temporary;
+    copy = CreateTemporary(temporary, replacement.identity, TemporaryKind::kCopy,
+                           replacement.copyName);
+    if (copy < 0) {
+      return false;
+    }
+  }
+  replacement.copy = File{copy};
+  const int copyFolder = static_cast<int>(replacement.copyFolder);
+  if (!(CopyWhole(old, copy, copyBuffer, sizeof copyBuffer) || FailedWithErrno()) ||
+      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno()) ||
+      !(Retried([&] { return systemCalls.fsync(copyFolder); }) == 0 || FailedWithErrno())) {
+    return false;
+  }
+  // The last look for another program's lock before the old file changes.
+  if (!HasNoRecordLock(old) || lseek(old, 0, SEEK_SET) != 0) {
+    return false;
+  }
+  {
+    SignalsHeldBack heldBack;
+    pendingOld = old;
+    copyPending = kWriteBackCopy;
+  }
+  replacement.inPlace = true;
+  replacement.file = replacement.held;
+  return true;
+}
+
+bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
+  const bool follow = links == LinkUse::kReplaceTarget;
+  // What the system finds at the name, following links as it would for this
+  // process: a link it refuses to follow fails here.
+  struct stat old = {};
+  const int found =
+      Retried([&] { return open(path, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
+  if (found >= 0) {
+    const bool known = fstat(found, &old) == 0;
+    close(found);
+    if (!known) {
+      return FailedWithErrno();
+    }
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
       return Failed(FileError::kNotRegularFile);
-    } else {
-      const int held = OpenUnheldFile(destination, O_RDONLY);
-      if (held < 0) {
-        return false;
-      }
-      replacement.held = File{held};
-      mode = status.st_mode & 07777;
     }
   } else if (errno != ENOENT) {
     return FailedWithErrno();
   }
+  replacement.existed = found >= 0 && S_ISREG(old.st_mode);
 
-  // The new file: created exclusively (never through a link) in the
-  // destination's folder, so that the rename stays on one file system.
-  constexpr char kTemporaryName[] = ".zorep-XXXXXX";
-  std::memcpy(replacement.temporary, destination, std::strlen(destination) + 1);
-  int descriptor = -1;
-  if (ReplaceLastPart(replacement.temporary, kTemporaryName, sizeof kTemporaryName - 1)) {
-    CatchEndingSignals();
-    descriptor = Retried([&] { return mkostemp(replacement.temporary, O_CLOEXEC); });
-    if (descriptor < 0) {
-      FailedWithErrno();
-      DisarmSignals();
-    }
-  }
-  if (descriptor < 0) {
-    CloseFile(replacement.held);
-    replacement.held = File{kNoDescriptor};
-    replacement.temporary[0] = '\0';
+  // The name that takes the new content: the file that a chosen link leads
+  // to, in its folder.
+  char target[kPathCapacity];
+  if (!(follow ? FollowLinks(path, target)
+               : CopyName(target, sizeof target, path, std::strlen(path))) ||
+      !OpenFolderOf(target, replacement)) {
     return false;
   }
-  Armed(replacement.temporary);
-  fchmod(descriptor, mode);
-  replacement.file = File{descriptor};
-  return true;
-}
-
-bool CommitReplacement(Replacement& replacement) {
-  const int descriptor = DescriptorOf(replacement.file);
-  const bool durable =
-      Retried([&] { return systemCalls.fsync(descriptor); }) == 0 || FailedWithErrno();
-  const bool closed = close(descriptor) == 0 || FailedWithErrno();
-  replacement.file = File{kNoDescriptor};
-  if (!durable || !closed ||
-      !(systemCalls.rename(replacement.temporary, replacement.destination) == 0 ||
-        FailedWithErrno())) {
-    AbandonReplacement(replacement);
+  const int folder = static_cast<int>(replacement.folder);
+  struct stat there;
+  const bool present = fstatat(folder, replacement.destination, &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacement.existed ? !(present && SameFile(there, old))
+                          : present && !S_ISLNK(there.st_mode)) {
+    return Failed(FileError::kInUse);  // changed by another program meanwhile
+  }
+  replacement.link = present && S_ISLNK(there.st_mode);
+  if (replacement.existed && !HoldOldFile(replacement, old)) {
     return false;
   }
-  DisarmSignals();
-  CloseFile(replacement.held);
-  replacement.held = File{kNoDescriptor};
-  // The rename itself reaches the disk with its folder.
-  char folder[kPathCapacity] = ".";
-  const std::size_t prefix = FolderPrefixLength(replacement.destination);
-  if (prefix > 0) {
-    std::memcpy(folder, replacement.destination, prefix);
-    folder[prefix] = '\0';
+  if (!IdentifyDestination(folder, replacement.destination, replacement.identity) ||
+      !SweepLeftovers(replacement, replacement.existed ? old.st_uid : geteuid())) {
+    return false;
   }
-  const int folderDescriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderDescriptor >= 0) {
-    Retried([&] { return fsync(folderDescriptor); });
-    close(folderDescriptor);
-  }
-  return true;
-}
 
-void AbandonReplacement(Replacement& replacement) {
+  // A new file that keeps the old one's identity; else the old file written
+  // in place, unless it is a file of zorep's own that another link shares.
+  const bool mayWriteInPlace = replacement.existed && (follow || old.st_nlink == 1);
+  if (mayWriteInPlace && old.st_nlink > 1) {
+    return BeginInPlace(replacement);
+  }
+  const int made =
+      CreateTemporary(folder, replacement.identity, TemporaryKind::kNewFile, replacement.temporary);
+  if (made < 0) {
+    // A folder that takes no new files.
+    return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
+  }
+  replacement.file = File{made};
+  if (!replacement.existed) {
+    return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno();
+  }
+  switch (KeepIdentity(made, old)) {
+    case Kept::kYes:
+      return true;
+    case Kept::kFailed:
+      return false;
+    case Kept::kNot:
+      break;
+  }
+  if (!mayWriteInPlace) {
+    return true;  // without setuid and setgid, which were not set for its owner
+  }
+  // Written in place instead; the new file goes.
   CloseFile(replacement.file);
   replacement.file = File{kNoDescriptor};
-  if (replacement.temporary[0] != '\0') {
-    unlink(replacement.temporary);
-    replacement.temporary[0] = '\0';
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
   }
-  DisarmSignals();
-  CloseFile(replacement.held);
-  replacement.held = File{kNoDescriptor};
+  if (systemCalls.unlink(folder, replacement.temporary) != 0) {
+    return FailedWithErrno();
+  }
+  replacement.temporary[0] = '\0';
+  return BeginInPlace(replacement);
+}
+
+// Puts the new file in place.  False when it is not; `confirmed` tells
+// whether the system confirmed that the step reached the disk.
+bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
+  const int made = DescriptorOf(replacement.file);
+  const int folder = static_cast<int>(replacement.folder);
+  if (Retried([&] { return systemCalls.fsync(made); }) != 0) {
+    return FailedWithErrno();
+  }
+  // The last look for another program's lock before the old file goes.
+  if (replacement.existed && !HasNoRecordLock(DescriptorOf(replacement.held))) {
+    return false;
+  }
+  // Nothing may take the place of a file that was not there.
+  const unsigned flags = replacement.existed || replacement.link ? 0U : RENAME_NOREPLACE;
+  if (systemCalls.rename(folder, replacement.temporary, folder, replacement.destination, flags) !=
+      0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
+  }
+  replacement.temporary[0] = '\0';
+  confirmed = close(made) == 0 || FailedWithErrno();
+  replacement.file = File{kNoDescriptor};
+  // The rename itself reaches the disk with its folder.
+  confirmed =
+      (Retried([&] { return systemCalls.fsync(folder); }) == 0 || FailedWithErrno()) && confirmed;
+  return true;
+}
+
+// Makes the content written in place durable and removes the copy.
+bool EndInPlace(Replacement& replacement, bool& confirmed) {
+  const int old = DescriptorOf(replacement.held);
+  const off_t end = lseek(old, 0, SEEK_CUR);
+  if (end < 0 || Retried([&] { return ftruncate(old, end); }) != 0 ||
+      Retried([&] { return systemCalls.fsync(old); }) != 0 ||
+      systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) != 0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    copyPending = 0;
+  }
+  replacement.copyName[0] = '\0';
+  // Until the removal is on the disk, a crash could bring the copy back.
+  confirmed =
+      Retried([&] { return systemCalls.fsync(static_cast<int>(replacement.copyFolder)); }) == 0 ||
+      FailedWithErrno();
+  return true;
+}
+
+}  // namespace
+
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
+  lastError = FileError::kNone;
+  Clear(replacement);
+  CatchEndingSignals();
+  if (BeginSteps(path, links, replacement)) {
+    return true;
+  }
+  const FileError cause = lastError;
+  Undo(replacement);
+  lastError = cause;
+  return false;
+}
+
+ReplacementEnd CommitReplacement(Replacement& replacement) {
+  lastError = FileError::kNone;
+  bool confirmed = true;
+  const bool placed = replacement.inPlace ? EndInPlace(replacement, confirmed)
+                                          : PutNewFileInPlace(replacement, confirmed);
+  if (!placed) {
+    const FileError cause = lastError;
+    const bool clean = Undo(replacement);
+    lastError = cause;
+    return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+  }
+  Finish(replacement);
+  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
+}
+
+ReplacementEnd AbandonReplacement(Replacement& replacement) {
+  return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
@@ -447,7 +1034,13 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
 
 bool HasAttributes(const char* path) {
   struct stat status;
-  return stat(path, &status) == 0;
+  if (stat(path, &status) == 0) {
+    return true;
+  }
+  // Missing, or a name no file can have; anything else is there, though
+  // this process may not look at it (EACCES: a link the system refuses to
+  // follow, a folder without search rights; ELOOP: links in a circle).
+  return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG && path[0] != '\0';
 }
 
 bool ReadUserStateFolder(char* buffer, std::size_t capacity) {

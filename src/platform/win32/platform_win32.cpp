@@ -2,11 +2,14 @@
 // (W) calls.  Names are UTF-8 inside zorep and UTF-16 only at this boundary.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
 
+#include "base/text.h"
 #include "platform/platform.h"
+#include "platform/temporary_name.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/utf16.h"
 
@@ -38,6 +41,9 @@ FileError ErrorOf(DWORD code) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:  // another program holds the old file
+    case ERROR_ALREADY_EXISTS:             // another program made the file meanwhile
+    case ERROR_FILE_EXISTS:
       return FileError::kInUse;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -105,7 +111,7 @@ bool FinalName(HANDLE handle, char* destination) {
   const DWORD length = GetFinalPathNameByHandleW(handle, target, kWidePathCapacity,
                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   static char name[kPathCapacity];
-  if (length == 0 || length >= kWidePathCapacity || !WideToUtf8(target, name, kPathCapacity)) {
+  if (length == 0 || length >= kPathCapacity || !WideToUtf8(target, name, kPathCapacity)) {
     return false;
   }
   std::memcpy(destination, name, std::strlen(name) + 1);
@@ -195,10 +201,12 @@ FileError LastFileError() {
 }
 
 File OpenForReading(const char* path) {
+  lastError = FileError::kNone;
   return FileOf(OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING));
 }
 
 File OpenSharedForReading(const char* path) {
+  lastError = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     FailedWithLastError();
@@ -209,6 +217,7 @@ File OpenSharedForReading(const char* path) {
 }
 
 File CreateForWriting(const char* path) {
+  lastError = FileError::kNone;
   return FileOf(OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS));
 }
 
@@ -217,19 +226,31 @@ void SeekFromStart(File file, std::uint32_t offset) {
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
+  const FileError before = lastError;
+  lastError = FileError::kNone;
   DWORD done = 0;
   if (!ReadFile(HandleOf(file), buffer, count, &done, nullptr)) {
     FailedWithLastError();
     return 0;
   }
+  if (done == count) {
+    lastError = before;
+  }
   return done;
 }
 
 std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
+  const FileError before = lastError;
+  lastError = FileError::kNone;
   DWORD done = 0;
   if (!WriteFile(HandleOf(file), bytes, count, &done, nullptr)) {
     FailedWithLastError();
     return 0;
+  }
+  if (done < count) {
+    Failed(FileError::kNoSpace);  // a short write without a cause: the disk is full
+  } else {
+    lastError = before;
   }
   return done;
 }
@@ -282,6 +303,7 @@ void CloseFile(File file) {
 }
 
 bool RemoveFile(const char* path) {
+  lastError = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     return FailedWithLastError();
@@ -289,25 +311,324 @@ bool RemoveFile(const char* path) {
   return DeleteFileW(wide) != 0 || FailedWithLastError();
 }
 
-bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  replacement.file = FileOf(INVALID_HANDLE_VALUE);
-  replacement.held = FileOf(INVALID_HANDLE_VALUE);
-  replacement.temporary[0] = '\0';
-  const std::size_t length = std::strlen(path);
-  if (length + 1 > kPathCapacity) {
+namespace {
+
+// Random numbers from the system's own source (RtlGenRandom, which
+// advapi32.dll of the system's folder exports as SystemFunction036), else
+// from the clock and the process, which the exclusive creation makes as safe.
+std::uint32_t RandomNumber() {
+  using GenerateCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
+  const auto generate = SystemFunction<GenerateCall>(L"advapi32.dll", "SystemFunction036");
+  std::uint32_t value = 0;
+  if (generate != nullptr && generate(&value, sizeof value)) {
+    return value;
+  }
+  static std::uint32_t count = 0;
+  LARGE_INTEGER now = {};
+  QueryPerformanceCounter(&now);
+  return (static_cast<std::uint32_t>(now.QuadPart) * 2654435761U) ^ GetCurrentProcessId() ^
+         (++count * 40503U);
+}
+
+// The destination as the temporary names identify it: its full name, without
+// a long-path prefix and with ASCII letters in upper case, since Windows
+// takes names without regard to case.
+bool IdentifyDestination(const char* destination, std::uint64_t& identity) {
+  wchar_t wide[kWidePathCapacity];
+  static wchar_t full[kWidePathCapacity];
+  if (!Utf8ToWide(destination, wide, kWidePathCapacity)) {
+    return FailedWithLastError();
+  }
+  const DWORD length = GetFullPathNameW(wide, kWidePathCapacity, full, nullptr);
+  if (length == 0 || length >= kWidePathCapacity) {
     return Failed(FileError::kNameTooLong);
   }
-  std::memcpy(replacement.destination, path, length + 1);
+  const wchar_t* name = full;
+  if (std::wcsncmp(name, L"\\\\?\\UNC\\", 8) == 0) {
+    name += 6;  // "\\server\..." from "\\?\UNC\server\..."
+  } else if (std::wcsncmp(name, L"\\\\?\\", 4) == 0) {
+    name += 4;
+  }
+  identity = kIdentityStart;
+  for (; *name != L'\0'; ++name) {
+    const wchar_t unit = *name >= L'a' && *name <= L'z' ? *name - (L'a' - L'A') : *name;
+    identity = AddToIdentity(identity, &unit, sizeof unit);
+  }
+  return true;
+}
 
+// True when the file open as `handle` is not the one named `name`: the
+// name is a link that the system followed (Wine follows its host's links,
+// which Windows' calls do not show as links, even where a link of Windows
+// would be opened itself).
+bool LeadsElsewhere(HANDLE handle, const char* name) {
+  static char final[kReplacementNameCapacity];
+  std::uint64_t opened = 0;
+  std::uint64_t named = 0;
+  return CopyText(final, sizeof final, name) && FinalName(handle, final) &&
+         IdentifyDestination(final, opened) && IdentifyDestination(name, named) && opened != named;
+}
+
+// `name` in the folder of `destination`, into `path`.
+bool Beside(const char* destination, const char* name, char* path, std::size_t capacity) {
+  const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
+  return TextBuilder(path, capacity).Append(destination, prefix).Append(name).Fits() ||
+         Failed(FileError::kNameTooLong);
+}
+
+// Creates a file of `kind` for the destination `identity` in the folder of
+// the file named `beside`, open without sharing; its name into `path`.
+HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind kind, char* path) {
+  constexpr int kAttempts = 64;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    char name[kTemporaryNameLength + 1];
+    FormatTemporaryName(name, identity, RandomNumber(), kind);
+    wchar_t wide[kWidePathCapacity];
+    if (!Beside(beside, name, path, kReplacementNameCapacity)) {
+      break;
+    }
+    if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+      FailedWithLastError();
+      break;
+    }
+    SetLastError(ERROR_SUCCESS);
+    const HANDLE handle =
+        OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, 0);
+    if (handle != INVALID_HANDLE_VALUE) {
+      return handle;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      break;
+    }
+    lastError = FileError::kNone;
+  }
+  if (lastError == FileError::kNone) {
+    Failed(FileError::kInUse);  // every name tried is another run's
+  }
+  path[0] = '\0';
+  return INVALID_HANDLE_VALUE;
+}
+
+// Writes the bytes of `from` over those of `to` from its start and cuts
+// `to` to their length.
+bool CopyWhole(HANDLE from, HANDLE to) {
+  static char buffer[65536];
+  if (SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      SetFilePointer(to, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return FailedWithLastError();
+  }
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+      return FailedWithLastError();
+    }
+    if (got == 0) {
+      break;
+    }
+    DWORD put = 0;
+    if (!WriteFile(to, buffer, got, &put, nullptr)) {
+      return FailedWithLastError();
+    }
+    if (put != got) {
+      return Failed(FileError::kNoSpace);
+    }
+  }
+  return (SetEndOfFile(to) != 0 && FlushFileBuffers(to) != 0) || FailedWithLastError();
+}
+
+// Removes the file open as `handle` (with delete access) once it is closed.
+bool RemoveWhenClosed(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0 ||
+         FailedWithLastError();
+}
+
+// The folder for the copy of a file whose own folder takes no new files,
+// ending in a separator.
+bool TemporaryFolder(char* folder, std::size_t capacity) {
+  wchar_t wide[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, wide);
+  return (length != 0 && length <= MAX_PATH && WideToUtf8(wide, folder, capacity)) ||
+         Failed(FileError::kMissing);
+}
+
+struct SweepState {
+  const char* folder;  // ending in a separator
+  std::uint64_t identity;
+  HANDLE old;  // INVALID_HANDLE_VALUE: there is none
+  bool copiesOnly;
+  bool swept;
+};
+
+// One name of a swept folder: a new file of the destination that no living
+// run holds is removed; a copy is written back into the old file first.
+bool SweepOne(void* context, const char* name) {
+  auto& sweep = *static_cast<SweepState*>(context);
+  const bool newFile =
+      !sweep.copiesOnly && IsTemporaryNameOf(name, sweep.identity, TemporaryKind::kNewFile);
+  if (!newFile && !IsTemporaryNameOf(name, sweep.identity, TemporaryKind::kCopy)) {
+    return true;
+  }
+  char path[kReplacementNameCapacity];
+  wchar_t wide[kWidePathCapacity];
+  if (!TextBuilder(path).Append(sweep.folder).Append(name).Fits() ||
+      !ToSystemPath(path, wide, kWidePathCapacity)) {
+    return true;
+  }
+  // Without sharing: a file that a living run holds does not open.
+  const HANDLE leftover =
+      CreateFileW(wide, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (leftover == INVALID_HANDLE_VALUE) {
+    return true;
+  }
+  if (GetFileType(leftover) == FILE_TYPE_DISK) {
+    if (newFile) {
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      SetFileInformationByHandle(leftover, FileDispositionInfo, &disposition, sizeof disposition);
+    } else if (sweep.old != INVALID_HANDLE_VALUE && !CopyWhole(leftover, sweep.old)) {
+      sweep.swept = false;  // the copy stays, for a later run to write back
+    } else if (!RemoveWhenClosed(leftover)) {
+      sweep.swept = false;
+    }
+  }
+  CloseHandle(leftover);
+  return sweep.swept;
+}
+
+bool Sweep(const char* folder, std::uint64_t identity, HANDLE old, bool copiesOnly) {
+  // The folder as ListFolder takes it: without its last separator.
+  char listed[kReplacementNameCapacity];
+  const std::size_t length = std::strlen(folder);
+  if (length < 2 || !TextBuilder(listed).Append(folder, length - 1).Fits()) {
+    return true;  // no folder part: nothing beside it was ever made
+  }
+  SweepState sweep = {folder, identity, old, copiesOnly, true};
+  ListFolder(listed, SweepOne, &sweep);
+  return sweep.swept;
+}
+
+// What killed runs left for the destination: in its folder, and copies in
+// the temporary folder.
+bool SweepLeftovers(const Replacement& replacement) {
+  char folder[kReplacementNameCapacity];
+  if (!Beside(replacement.destination, "", folder, sizeof folder)) {
+    return false;
+  }
+  const HANDLE old = replacement.existed ? HandleOf(replacement.held) : INVALID_HANDLE_VALUE;
+  if (!Sweep(folder, replacement.identity, old, false)) {
+    return false;
+  }
+  char temporary[kReplacementNameCapacity];
+  return !TemporaryFolder(temporary, sizeof temporary) ||
+         Sweep(temporary, replacement.identity, old, true);
+}
+
+void Clear(Replacement& replacement) {
+  replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  replacement.held = FileOf(INVALID_HANDLE_VALUE);
+  replacement.copy = FileOf(INVALID_HANDLE_VALUE);
+  replacement.folder = -1;
+  replacement.copyFolder = -1;
+  replacement.identity = 0;
+  replacement.created = 0;
+  replacement.attributes = 0;
+  replacement.existed = false;
+  replacement.inPlace = false;
+  replacement.link = false;
+  replacement.destination[0] = '\0';
+  replacement.temporary[0] = '\0';
+  replacement.copyName[0] = '\0';
+}
+
+void Finish(Replacement& replacement) {
+  if (replacement.file.handle != replacement.held.handle) {
+    CloseFile(replacement.file);
+  }
+  CloseFile(replacement.held);
+  CloseFile(replacement.copy);
+  Clear(replacement);
+}
+
+// Undoes what a replacement made: the new file removed; the old bytes
+// written back from the copy, and the copy removed.  True when nothing is
+// left.  The cause of what led here stays.
+bool Undo(Replacement& replacement) {
+  const FileError cause = lastError;
+  bool clean = true;
+  if (replacement.temporary[0] != '\0') {
+    CloseFile(replacement.file);
+    replacement.file = FileOf(INVALID_HANDLE_VALUE);
+    wchar_t wide[kWidePathCapacity];
+    clean = ToSystemPath(replacement.temporary, wide, kWidePathCapacity) &&
+            (DeleteFileW(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
+  }
+  if (replacement.copyName[0] != '\0') {
+    // A copy whose bytes are not back stays, for the next run to write back.
+    clean = (!replacement.inPlace ||
+             CopyWhole(HandleOf(replacement.copy), HandleOf(replacement.held))) &&
+            RemoveWhenClosed(HandleOf(replacement.copy)) && clean;
+  }
+  Finish(replacement);
+  lastError = cause;
+  return clean;
+}
+
+// The old file written in place: first a durable copy of it, beside it, or
+// in the temporary folder when its folder takes no new files.
+bool BeginInPlace(Replacement& replacement) {
+  HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
+                                replacement.copyName);
+  if (copy == INVALID_HANDLE_VALUE) {
+    char temporary[kReplacementNameCapacity];
+    char inside[kReplacementNameCapacity];
+    if (lastError != FileError::kNoAccess || !TemporaryFolder(temporary, sizeof temporary) ||
+        !TextBuilder(inside).Append(temporary).Append("x").Fits()) {
+      return false;
+    }
+    lastError = FileError::kNone;
+    copy =
+        CreateTemporary(inside, replacement.identity, TemporaryKind::kCopy, replacement.copyName);
+    if (copy == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+  }
+  replacement.copy = FileOf(copy);
+  const HANDLE old = HandleOf(replacement.held);
+  if (!CopyWhole(old, copy) ||
+      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return FailedWithLastError();
+  }
+  replacement.inPlace = true;
+  replacement.file = replacement.held;
+  return true;
+}
+
+bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
+  if (std::strlen(path) + 1 > kPathCapacity) {
+    return Failed(FileError::kNameTooLong);
+  }
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     return FailedWithLastError();
   }
-  // An existing file must be a file on a disk that nobody holds.  It is held
-  // without sharing while the new file is written, so that no other program
-  // starts to use it meanwhile.  It is looked for by opening it, since not
-  // every file that exists has attributes (Wine gives a FIFO of its host
-  // none).
+  // The full name, separators and all in the system's form: the new file
+  // goes into its folder.
+  static wchar_t full[kWidePathCapacity];
+  const DWORD fullLength = GetFullPathNameW(wide, kWidePathCapacity, full, nullptr);
+  if (fullLength == 0) {
+    return FailedWithLastError();
+  }
+  if (fullLength >= kWidePathCapacity ||
+      !WideToUtf8(full, replacement.destination, kPathCapacity)) {
+    return Failed(FileError::kNameTooLong);
+  }
+  // An existing file must be a file on a disk that nobody holds, and that
+  // may be written.  It is held for writing without sharing while it is
+  // replaced, so that no other program starts to use it meanwhile.  It is
+  // looked for by opening it, since not every file that exists has
+  // attributes (Wine gives a FIFO of its host none).
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
@@ -319,83 +640,188 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
   // replaced, and stays a link: a symbolic link of Windows, or under Wine
   // one of the host, which Windows' calls do not show as a link but resolve
   // all the same.
+  const DWORD linkFlag = links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
   const HANDLE old =
-      OpenDiskFileWide(wide, GENERIC_READ, 0, OPEN_EXISTING,
-                       links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  if (old != INVALID_HANDLE_VALUE) {
+      OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, linkFlag);
+  if (old == INVALID_HANDLE_VALUE) {
+    if (lastError == FileError::kNoAccess) {
+      // One that may be read but not written is read-only.
+      const HANDLE reading =
+          CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | linkFlag, nullptr);
+      if (reading != INVALID_HANDLE_VALUE) {
+        CloseHandle(reading);
+        return Failed(FileError::kReadOnly);
+      }
+      return Failed(FileError::kNoAccess);
+    }
+    if (lastError != FileError::kMissing) {
+      return false;
+    }
+    lastError = FileError::kNone;
+  } else {
     replacement.held = FileOf(old);
+    replacement.existed = true;
     if (links == LinkUse::kReplaceTarget) {
       FinalName(old, replacement.destination);  // or the name as chosen
     }
-  } else if (lastError != FileError::kMissing) {
+  }
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (replacement.existed) {
+    if (!GetFileInformationByHandle(old, &information)) {
+      return FailedWithLastError();
+    }
+    // The attribute says so, even where the system lets this process write.
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Failed(FileError::kReadOnly);
+    }
+    replacement.attributes = information.dwFileAttributes;
+    replacement.created =
+        (static_cast<std::uint64_t>(information.ftCreationTime.dwHighDateTime) << 32) |
+        information.ftCreationTime.dwLowDateTime;
+    replacement.link = links == LinkUse::kReplaceLink &&
+                       ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                        LeadsElsewhere(old, replacement.destination));
+  }
+  if (!IdentifyDestination(replacement.destination, replacement.identity) ||
+      !SweepLeftovers(replacement)) {
     return false;
   }
 
-  // The new file, created exclusively in the same folder.
-  const char* const destination = replacement.destination;
-  const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
-  for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    char name[] = ".zorep-00000000.tmp";
-    for (DWORD number = GetCurrentProcessId() * 16 + attempt, digit = 14; digit > 6; --digit) {
-      name[digit] = "0123456789abcdef"[number & 0xF];
-      number >>= 4;
-    }
-    const std::size_t nameLength = std::strlen(name);
-    if (prefix + nameLength + 1 > kPathCapacity) {
-      Failed(FileError::kNameTooLong);
-      break;
-    }
-    std::memcpy(replacement.temporary, destination, prefix);
-    std::memcpy(replacement.temporary + prefix, name, nameLength + 1);
-    const HANDLE handle = OpenDiskFile(replacement.temporary, GENERIC_WRITE, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE) {
-      replacement.file = FileOf(handle);
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) {
-      break;
-    }
+  // A new file, which ReplaceFileW gives the old one's identity; else the
+  // old file written in place, unless it is a file of zorep's own that
+  // another link shares.
+  const bool mayWriteInPlace =
+      replacement.existed && !replacement.link &&
+      (links == LinkUse::kReplaceTarget || information.nNumberOfLinks == 1);
+  if (mayWriteInPlace && information.nNumberOfLinks > 1) {
+    return BeginInPlace(replacement);
   }
-  replacement.temporary[0] = '\0';
-  CloseFile(replacement.held);
-  replacement.held = FileOf(INVALID_HANDLE_VALUE);
-  return false;
+  const HANDLE made = CreateTemporary(replacement.destination, replacement.identity,
+                                      TemporaryKind::kNewFile, replacement.temporary);
+  if (made == INVALID_HANDLE_VALUE) {
+    // A folder that takes no new files.
+    return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
+  }
+  replacement.file = FileOf(made);
+  return true;
 }
 
-bool CommitReplacement(Replacement& replacement) {
-  const HANDLE handle = HandleOf(replacement.file);
-  const bool durable = FlushFileBuffers(handle) != 0 || FailedWithLastError();
-  const bool closed = CloseHandle(handle) != 0 || FailedWithLastError();
+// Gives the new file the old one's attributes and creation time, which
+// ReplaceFileW does not keep everywhere (Wine keeps neither), and the
+// archive attribute, which any file that is written gets.
+bool KeepAttributes(const Replacement& replacement) {
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO basic = {};
+  basic.CreationTime.QuadPart = static_cast<LONGLONG>(replacement.created);
+  basic.FileAttributes = (replacement.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+  return SetFileInformationByHandle(HandleOf(replacement.file), FileBasicInfo, &basic,
+                                    sizeof basic) != 0 ||
+         FailedWithLastError();
+}
+
+// Puts the new file in place.  False when it is not; `confirmed` tells
+// whether the system confirmed that the step reached the disk.
+bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
+  const HANDLE made = HandleOf(replacement.file);
+  const bool keep = replacement.existed && !replacement.link;
+  if (!FlushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
+    return FailedWithLastError();
+  }
+  // Both close just before the step, which needs them closed.
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  const bool closed = CloseHandle(made) != 0 || FailedWithLastError();
   CloseFile(replacement.held);
   replacement.held = FileOf(INVALID_HANDLE_VALUE);
   wchar_t from[kWidePathCapacity];
   wchar_t to[kWidePathCapacity];
-  const bool named = (ToSystemPath(replacement.temporary, from, kWidePathCapacity) &&
-                      ToSystemPath(replacement.destination, to, kWidePathCapacity)) ||
-                     FailedWithLastError();
-  if (!durable || !closed || !named ||
-      !(MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-        FailedWithLastError())) {
-    AbandonReplacement(replacement);
-    return false;
+  if (!closed || !ToSystemPath(replacement.temporary, from, kWidePathCapacity) ||
+      !ToSystemPath(replacement.destination, to, kWidePathCapacity)) {
+    return closed ? FailedWithLastError() : false;
+  }
+  if (!replacement.existed || replacement.link) {
+    // Nothing may take the place of a file that was not there.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacement.link ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(from, to, flags) == 0) {
+      return FailedWithLastError();
+    }
+    replacement.temporary[0] = '\0';
+    return true;
+  }
+  // ReplaceFileW puts the old file under a name of our own first, so that a
+  // failure after that step can put it back.
+  char aside[kReplacementNameCapacity];
+  char name[kTemporaryNameLength + 1];
+  FormatTemporaryName(name, replacement.identity, RandomNumber(), TemporaryKind::kNewFile);
+  wchar_t wideAside[kWidePathCapacity];
+  if (!Beside(replacement.destination, name, aside, sizeof aside) ||
+      !ToSystemPath(aside, wideAside, kWidePathCapacity)) {
+    return lastError != FileError::kNone || FailedWithLastError();
+  }
+  if (ReplaceFileW(to, from, wideAside, 0, nullptr, nullptr) == 0) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      MoveFileExW(wideAside, to, MOVEFILE_WRITE_THROUGH);  // the old file back
+    }
+    SetLastError(error);
+    return FailedWithLastError();
   }
   replacement.temporary[0] = '\0';
+  DeleteFileW(wideAside);  // or a later run's sweep removes it
+  // Whether the new file reached the disk with its new name.
+  const HANDLE placed =
+      CreateFileW(to, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  confirmed = placed != INVALID_HANDLE_VALUE && FlushFileBuffers(placed) != 0;
+  if (!confirmed) {
+    FailedWithLastError();
+  }
+  if (placed != INVALID_HANDLE_VALUE) {
+    CloseHandle(placed);
+  }
   return true;
 }
 
-void AbandonReplacement(Replacement& replacement) {
-  CloseFile(replacement.file);
-  replacement.file = FileOf(INVALID_HANDLE_VALUE);
-  CloseFile(replacement.held);
-  replacement.held = FileOf(INVALID_HANDLE_VALUE);
-  if (replacement.temporary[0] != '\0') {
-    wchar_t wide[kWidePathCapacity];
-    if (ToSystemPath(replacement.temporary, wide, kWidePathCapacity)) {
-      DeleteFileW(wide);
-    }
-    replacement.temporary[0] = '\0';
+// Makes the content written in place durable and removes the copy.
+bool EndInPlace(Replacement& replacement) {
+  const HANDLE old = HandleOf(replacement.held);
+  if (!SetEndOfFile(old) || !FlushFileBuffers(old)) {
+    return FailedWithLastError();
   }
+  if (!RemoveWhenClosed(HandleOf(replacement.copy))) {
+    return false;
+  }
+  replacement.copyName[0] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
+  lastError = FileError::kNone;
+  Clear(replacement);
+  if (BeginSteps(path, links, replacement)) {
+    return true;
+  }
+  Undo(replacement);
+  return false;
+}
+
+ReplacementEnd CommitReplacement(Replacement& replacement) {
+  lastError = FileError::kNone;
+  bool confirmed = true;
+  const bool placed =
+      replacement.inPlace ? EndInPlace(replacement) : PutNewFileInPlace(replacement, confirmed);
+  if (!placed) {
+    return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+  }
+  Finish(replacement);
+  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
+}
+
+ReplacementEnd AbandonReplacement(Replacement& replacement) {
+  return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
@@ -414,8 +840,12 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
 
 bool HasAttributes(const char* path) {
   wchar_t wide[kWidePathCapacity];
-  return ToSystemPath(path, wide, kWidePathCapacity) &&
-         GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    return false;
+  }
+  // A name that is there though this process may not look at it counts.
+  return GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES ||
+         GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 bool ReadUserStateFolder(char* buffer, std::size_t capacity) {

@@ -11,8 +11,9 @@
 namespace zorep::platform {
 
 // Room for any name of the run's buffers in UTF-16 (a UTF-8 byte never gives
-// more than one UTF-16 unit), with the long-path prefix "\\?\UNC\" before it.
-inline constexpr std::size_t kWidePathCapacity = kPathCapacity + 8;
+// more than one UTF-16 unit), or a temporary name beside one, with the
+// long-path prefix "\\?\UNC\" before it.
+inline constexpr std::size_t kWidePathCapacity = kReplacementNameCapacity + 8;
 
 // Below this many UTF-16 units a path needs no long-path form: the shortest
 // limit of the system's calls (a folder must leave room for an 8.3 name).

@@ -29,6 +29,8 @@ constexpr BoxRow kBoxes[] = {
     {Message::kCannotOpenSave, kError.text, kError.kdialog},
     {Message::kCannotCreate, kError.text, kError.kdialog},
     {Message::kWriteFailed, kError.text, kError.kdialog},
+    {Message::kWriteFailedLeftover, kError.text, kError.kdialog},
+    {Message::kWrittenUnconfirmed, kError.text, kError.kdialog},
     {Message::kOutputFailed, kError.text, kError.kdialog},
 };
 static_assert(ui::EveryRowInPlace(kBoxes));

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "ui/terminal/typed_name.h"
+#include "ui/visible_name.h"
 
 namespace zorep::terminal {
 
@@ -35,8 +36,16 @@ bool TerminalUserInterface::Ask(Question question, const char*) {
 
 void TerminalUserInterface::ReportWritten(const char* path, std::uint32_t bytes) {
   std::fputc('\n', out_);
-  std::fprintf(out_, words_.wrote, path, static_cast<unsigned>(bytes));
+  PrintName(words_.wrote, path, static_cast<unsigned>(bytes));
   std::fflush(out_);
+}
+
+void TerminalUserInterface::PrintName(const char* pattern, const char* name, unsigned bytes) {
+  // Room for every byte of the longest name as a four-byte escape.
+  static char visible[4 * kPathCapacity];
+  TextBuilder text(visible);
+  ui::AppendVisibleName(text, name);
+  std::fprintf(out_, pattern, visible, bytes);
 }
 
 void TerminalUserInterface::PrintTitle(FileDialog dialog) {
@@ -58,9 +67,9 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
   }
   PrintTitle(request.dialog);
   if (hasProposal) {
-    std::fprintf(out_, words_.proposed, request.file);
+    PrintName(words_.proposed, request.file);
   } else {
-    std::fprintf(out_, words_.folder, folder);
+    PrintName(words_.folder, folder);
   }
   const std::size_t capacity = request.maxFile < kPathCapacity ? request.maxFile : kPathCapacity;
   const TypedNameContext context = {folder, std::getenv("HOME"), platform::HasAttributes};
@@ -93,17 +102,17 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
       }
     }
     if (platform::IsFolder(chosen)) {
-      std::fprintf(out_, words_.isFolder, chosen);
+      PrintName(words_.isFolder, chosen);
       continue;
     }
     // The open dialog takes only an existing file; the save dialog asks
     // before it takes an existing file's name.
     if (!forSaving && !platform::HasAttributes(chosen)) {
-      std::fprintf(out_, words_.noSuchFile, chosen);
+      PrintName(words_.noSuchFile, chosen);
       continue;
     }
     if (forSaving && platform::HasAttributes(chosen)) {
-      std::fprintf(out_, words_.exists, chosen);
+      PrintName(words_.exists, chosen);
       std::fputs(words_.replace, out_);
       if (!AnswerYes()) {
         continue;
@@ -124,8 +133,9 @@ std::size_t TerminalUserInterface::ReadByte(void* in, char* buffer, std::size_t 
 }
 
 // One line of input, its LF (and a CR before it) removed.  A line longer
-// than the buffer, or one that holds a NUL byte, is read to its end and
-// refused whole; the next line stays for the next answer.
+// than the buffer, or one that holds a NUL byte, is read to its end (or to
+// kLongestAnswer bytes) and refused whole; the next line stays for the next
+// answer.  Input that ends before a line does is the end.
 TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std::size_t capacity) {
   std::fflush(out_);
   std::size_t length = 0;
@@ -133,11 +143,14 @@ TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std:
   if (!input_.Next(line, capacity, length, tooLong)) {
     return Answer::kEnd;
   }
-  if (std::memchr(line, '\0', length) != nullptr) {
-    return Answer::kHasNul;
-  }
   if (tooLong) {
     return Answer::kTooLong;
+  }
+  if (!input_.LineEnded()) {
+    return Answer::kEnd;
+  }
+  if (std::memchr(line, '\0', length) != nullptr) {
+    return Answer::kHasNul;
   }
   return length == 0 ? Answer::kEmpty : Answer::kLine;
 }

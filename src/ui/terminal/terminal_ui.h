@@ -7,9 +7,13 @@
 //   proposal's folder when there is a proposal, else the dialog's folder,
 //   else the working folder); the name handed back is always absolute;
 // - an empty line accepts the proposal, or cancels when there is none;
-// - the end of the input cancels;
+// - the end of the input cancels, also in the middle of a line;
 // - a line of more than 4095 bytes, or one holding a NUL byte, is refused
-//   and the prompt asks again.
+//   and the prompt asks again; a line that runs past 64 KiB is refused after
+//   that many bytes, and the rest of it is the end of the input.
+// Every name shown (a proposal, a folder, a chosen name) shows control
+// bytes as escapes, so that a name from zorep.ini or a registry cannot
+// command the terminal.
 // The open prompt accepts only an existing file.  The save prompt asks
 // before it accepts an existing file's name: "y" or "yes" replaces it,
 // anything else brings the prompt back.  A question of the run reads the
@@ -29,7 +33,7 @@ namespace zorep::terminal {
 class TerminalUserInterface final : public UserInterface {
  public:
   TerminalUserInterface(std::FILE* in, std::FILE* out, Language language)
-      : input_({in, ReadByte}, kNoLimit),
+      : input_({in, ReadByte}, kNoLimit, kLongestAnswer),
         out_(out),
         language_(language),
         words_(WordsOf(language)) {}
@@ -46,8 +50,14 @@ class TerminalUserInterface final : public UserInterface {
   bool AnswerYes();
   // A blank line, then the title of `dialog` on a line of its own.
   void PrintTitle(FileDialog dialog);
+  // `pattern` with `name` in place of its %s, every control byte in it shown
+  // as an escape, and `bytes` in place of a %u.
+  void PrintName(const char* pattern, const char* name, unsigned bytes = 0);
 
   static constexpr std::size_t kNoLimit = ~std::size_t{0};
+  // No answer is read past this many bytes: an input that never ends a
+  // line (/dev/zero) is refused as too long, and then ends.
+  static constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
   // One byte at a time, so that nothing is read past the answer.
   static std::size_t ReadByte(void* in, char* buffer, std::size_t capacity);
 

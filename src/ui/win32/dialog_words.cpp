@@ -41,6 +41,8 @@ constexpr MessageRow kMessages[] = {
     {Message::kCannotOpenSave, kMbIconError, kCannotOpenSaveText},
     {Message::kCannotCreate, kMbIconError, kCannotCreateText},
     {Message::kWriteFailed, kMbIconError, kWriteFailedText},
+    {Message::kWriteFailedLeftover, kMbIconError, kWriteFailedLeftoverText},
+    {Message::kWrittenUnconfirmed, kMbIconError, kWrittenUnconfirmedText},
     {Message::kOutputFailed, kMbIconError, kOutputFailedText},
 };
 static_assert(EveryRowInPlace(kMessages));
@@ -68,6 +70,7 @@ constexpr CauseRow kCauses[] = {
     {platform::FileError::kNoSpace, kNoSpaceCause},
     {platform::FileError::kNotRegularFile, kNotRegularFileCause},
     {platform::FileError::kNameTooLong, kNameTooLongCause},
+    {platform::FileError::kReadOnly, kReadOnlyCause},
     {platform::FileError::kOther, ""},
 };
 static_assert(EveryRowInPlace(kCauses));
