@@ -11,8 +11,9 @@
 #     --format=report and one with --format=csv, each replacing the file of
 #     the run before as a script's loop would, against `dd ... bs=8192
 #     conv=fsync` of the same bytes over the copy of the run before, with
-#     /bin/true as the floor of a process start; the goal is the median of
-#     each pair within 1.2x dd;
+#     /bin/true as the floor of a process start, and both without making
+#     anything durable (zorep writing the CSV to standard output, dd without
+#     conv=fsync); the goal is the median of each pair within 1.2x dd;
 #  3. times the loop a script would run over a folder of saves,
 #     `for f in saves/*.dat; do zorep --format=csv "$f" "out/${f##*/}.csv"; done`,
 #     against the same loop of dd conv=fsync copying a CSV of the same size
@@ -92,6 +93,9 @@ json.dump([
     run("zorep --format=csv", [zorep, "--format=csv", "game.dat", "report.csv"]),
     run("dd conv=fsync, CSV's bytes", dd("source.csv", "copy.csv")),
     run("floor: /bin/true", ["/bin/true"]),
+    # What durability costs each: the same runs with no file made durable.
+    run("what-if: zorep --format=csv to stdout", [zorep, "--format=csv", "game.dat", "-"]),
+    run("what-if: dd without conv=fsync", dd("source.csv", "copy.csv")[:-2] + ["status=none"]),
 ], open(path, "w"), indent=1)
 PY
 "$python" bench/compare_helpers.py time "$out/facts.json" "$run" "$ROUNDS" "$RUNS" "$WARMUP" "$out" \
@@ -174,11 +178,13 @@ cd "$run"
 for fmt in report csv; do
   strace -c -w -S time -o "$out/strace-c-$fmt.txt" "$zorep" --format=$fmt game.dat "strace.$fmt"
   echo "--format=$fmt (strace -c -w: wall time in each call, strace's own cost of about 20 µs a call included):"
-  sed -n '1,12p' "$out/strace-c-$fmt.txt"
+  sed -n '1,9p' "$out/strace-c-$fmt.txt"
+  tail -1 "$out/strace-c-$fmt.txt"
 done
 strace -c -w -S time -o "$out/strace-c-dd.txt" dd if=source.csv of=strace.copy bs=8192 conv=fsync status=none
 echo "dd conv=fsync of the CSV's bytes:"
-sed -n '1,8p' "$out/strace-c-dd.txt"
+sed -n '1,9p' "$out/strace-c-dd.txt"
+tail -1 "$out/strace-c-dd.txt"
 
 section "Where the time goes: the fsyncs ($FSYNC_RUNS runs of each, in turn)"
 # Only fsync stops the program (seccomp filter), so the rest runs at speed.
