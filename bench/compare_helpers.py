@@ -117,7 +117,7 @@ def time_with_spawn(cwd, runs, warmup, entries):
 
 def print_pooled(title, key, pooled, entries):
     print(title)
-    print("  %-34s %10s %10s %10s %10s %12s %5s" %
+    print("  %-38s %10s %10s %10s %10s %12s %5s" %
           ("command", "median", "q1", "q3", "min", "user+sys", "runs"))
     values = {}
     for entry in entries:
@@ -125,7 +125,7 @@ def print_pooled(title, key, pooled, entries):
         times = sorted(pooled[name]["times"])
         q = statistics.quantiles(times, n=4)
         cpu = statistics.mean(pooled[name]["cpu"])
-        print("  %-34s %10s %10s %10s %10s %12s %5d" %
+        print("  %-38s %10s %10s %10s %10s %12s %5d" %
               (name, ms(statistics.median(times)), ms(q[0]), ms(q[2]), ms(times[0]), ms(cpu),
                len(times)))
         values[key + "." + name] = {"median": statistics.median(times), "q1": q[0], "q3": q[2],
@@ -138,7 +138,14 @@ PAIRS = [("zorep", "cp"), ("python reference", "zorep"), ("cp", "floor: /bin/tru
          ("python start-up: -c pass", "zorep"),
          # bench/static_compare.sh
          ("static zorep", "cp"), ("dynamic zorep", "cp"), ("static zorep", "dd conv=fsync"),
-         ("dynamic zorep", "dd conv=fsync"), ("static zorep", "dynamic zorep")]
+         ("dynamic zorep", "dd conv=fsync"), ("static zorep", "dynamic zorep"),
+         # bench/command_line_compare.sh
+         ("zorep --format=report", "dd conv=fsync, report's bytes"),
+         ("zorep --format=csv", "dd conv=fsync, CSV's bytes"),
+         ("dd conv=fsync, report's bytes", "floor: /bin/true"),
+         ("zorep --format=report", "floor: /bin/true"), ("zorep --format=csv", "floor: /bin/true"),
+         ("zorep --format=csv", "what-if: zorep --format=csv to stdout"),
+         ("dd conv=fsync, CSV's bytes", "what-if: dd without conv=fsync")]
 
 
 def command_time(args):
@@ -167,7 +174,7 @@ def command_time(args):
         ratios = sorted(a / b for a, b in zip(pooled[top]["times"], pooled[bottom]["times"]))
         q = statistics.quantiles(ratios, n=4)
         median = statistics.median(ratios)
-        print("  %-34s %6.2f  (%.2f to %.2f)" % (top + " / " + bottom, median, q[0], q[2]))
+        print("  %-52s %6.2f  (%.2f to %.2f)" % (top + " / " + bottom, median, q[0], q[2]))
         values["paired." + top + " / " + bottom] = {"median": median, "q1": q[0], "q3": q[2]}
     if mode != "hyperfine":
         # No hyperfine: the goals are judged on these figures.
