@@ -596,7 +596,7 @@ scenario_replace_question() {
 # goes elsewhere, zorep.ini to the user's own folder for programs, and the
 # next run started there proposes both names.
 scenario_read_only_folder() {
-  local dir=$SCENARIOS/read-only out=$SCENARIOS/read-only-out log=$LOGS/read-only.log
+  local dir=$SCENARIOS/read-only-folder out=$SCENARIOS/read-only-folder-out log=$LOGS/read-only-folder.log
   mkdir -p "$dir" "$out"
   cp "$SAMPLE" "$dir/sample.dat"
   mount --bind "$dir" "$dir" && mount -o remount,bind,ro "$dir" ||
