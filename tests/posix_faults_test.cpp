@@ -587,8 +587,15 @@ TEST_F(PosixFaultsTest, ARunKilledMidwayLeavesNothingTheNextRunKeeps) {
     int signal;
     bool caught;
   } const rows[] = {
-      {"SIGKILL", SIGKILL, false}, {"SIGQUIT", SIGQUIT, true},  {"SIGUSR1", SIGUSR1, true},
-      {"SIGABRT", SIGABRT, false}, {"SIGSEGV", SIGSEGV, false},
+    {"SIGKILL", SIGKILL, false},
+    {"SIGQUIT", SIGQUIT, true},
+    {"SIGUSR1", SIGUSR1, true},
+    {"SIGABRT", SIGABRT, false},
+  // AddressSanitizer takes a SIGSEGV for its own report and ends the
+  // process by SIGABRT, the row above.
+#if !defined(__SANITIZE_ADDRESS__)
+    {"SIGSEGV", SIGSEGV, false},
+#endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -277,6 +277,8 @@ run_injected() {
   said=$work/said-$(basename "$dir").txt
   (cd "$dir" && printf '%b' "$answers" | (
     ulimit -c 0
+    # A sanitizer's leak check cannot run under strace (ptrace).
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix exec timeout -k 5 "$BOUND" \
       bash -c '[ -z "$1" ] || trap "" "$1"; shift; exec "$@"' - "$ignored" \
       strace -f -o /dev/null -e trace="${spec%%:*}" -e inject="$spec" "$zorep" >/dev/null 2>"$said"
