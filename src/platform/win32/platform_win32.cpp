@@ -487,9 +487,9 @@ bool SweepOne(void* context, const char* name) {
     if (newFile) {
       FILE_DISPOSITION_INFO disposition = {TRUE};
       SetFileInformationByHandle(leftover, FileDispositionInfo, &disposition, sizeof disposition);
-    } else if (sweep.old != INVALID_HANDLE_VALUE && !CopyWhole(leftover, sweep.old)) {
-      sweep.swept = false;  // the copy stays, for a later run to write back
-    } else if (!RemoveWhenClosed(leftover)) {
+    } else if ((sweep.old != INVALID_HANDLE_VALUE && !CopyWhole(leftover, sweep.old)) ||
+               !RemoveWhenClosed(leftover)) {
+      // Not written back (the copy stays, for a later run), or not removed.
       sweep.swept = false;
     }
   }
