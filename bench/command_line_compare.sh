@@ -21,12 +21,16 @@
 #     creates the files: saves per second, and the ratio round by round;
 #  4. shows where an export's time goes: its system calls (strace -c -w, one
 #     export of each format) and the time of every fsync of zorep and of dd
-#     (strace -T, FSYNC_RUNS runs of each in turn).
+#     (strace -T, FSYNC_RUNS runs of each in turn);
+#  5. times the durable write alone in one process, dd's way and zorep's
+#     and what-ifs of zorep's (fdatasync for the file; no fsync of the
+#     folder, which is not durable but is what a file costs when many share
+#     one folder's fsync), DURABLE_RUNS runs of each in turn.
 #
 # Usage: bench/command_line_compare.sh
 # Settings (environment): RUNS=200, ROUNDS=5, WARMUP=3 as for compare.sh;
 # SAVES=1000 saves in the loop, LOOP_ROUNDS=5 timed rounds of it;
-# FSYNC_RUNS=21; PRESET=release-linux (or bench).
+# FSYNC_RUNS=21, DURABLE_RUNS=200; PRESET=release-linux (or bench).
 # Everything lands in build/bench/command_line/ (results.txt is the printed
 # text).
 set -euo pipefail
@@ -38,6 +42,7 @@ WARMUP=${WARMUP:-3}
 SAVES=${SAVES:-1000}
 LOOP_ROUNDS=${LOOP_ROUNDS:-5}
 FSYNC_RUNS=${FSYNC_RUNS:-21}
+DURABLE_RUNS=${DURABLE_RUNS:-200}
 PRESET=${PRESET:-release-linux}
 case $PRESET in
   release-linux | bench) ;;
@@ -221,6 +226,9 @@ data = json.load(open(facts))
 data.update(values)
 json.dump(data, open(facts, "w"), indent=1, sort_keys=True)
 PY
+
+section "What-if: the durable write alone, in one process ($DURABLE_RUNS runs of each, in turn)"
+"$python" bench/compare_helpers.py durable "$out/facts.json" "$run" "$DURABLE_RUNS" "$run/expected.csv"
 
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

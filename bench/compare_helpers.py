@@ -4,6 +4,7 @@
     compare_helpers.py time FACTS CWD ROUNDS RUNS WARMUP OUTDIR MODE COMMANDS_JSON
     compare_helpers.py heap FACTS MEMCHECK_LOG DHAT_JSON
     compare_helpers.py syscalls FACTS STRACE_C STRACE_RW REPORT SAVE SETTINGS
+    compare_helpers.py durable FACTS FOLDER RUNS SOURCE
     compare_helpers.py instructions FACTS NAME CALLGRIND_OUT [NAME CALLGRIND_OUT ...]
     compare_helpers.py micro FACTS BENCHMARK_JSON
     compare_helpers.py fact FACTS KEY VALUE
@@ -341,6 +342,73 @@ def command_instructions(args):
 
 
 # ---------------------------------------------------------------------------
+# The durable write alone, in one process (bench/command_line_compare.sh):
+# the system calls by which dd conv=fsync and zorep put the same bytes on the
+# disk, and what-ifs of zorep's, in turn run by run, each timed from its
+# first call to its last.  No process is started, so what is left is the
+# file system's price for each way.
+
+
+def durable_dd(folder, data):
+    fd = os.open(os.path.join(folder, "copy.out"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    os.write(fd, data)
+    os.fsync(fd)
+    os.close(fd)
+
+
+def durable_zorep(folder, data, sync=os.fsync, folder_too=True):
+    # As zorep's replacement: a new file beside the old one, one write a line,
+    # the file flushed, renamed over the old one, then its folder flushed.
+    temporary = os.path.join(folder, ".zorep-what-if")
+    fd = os.open(temporary, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)
+    for line in data.splitlines(keepends=True):
+        os.write(fd, line)
+    sync(fd)
+    os.close(fd)
+    os.rename(temporary, os.path.join(folder, "replaced.out"))
+    if folder_too:
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        os.fsync(fd)
+        os.close(fd)
+
+
+def command_durable(args):
+    facts, folder, runs, source = args
+    runs = int(runs)
+    with open(source, "rb") as f:
+        data = f.read()
+    ways = [
+        ("dd's: truncate in place, write, fsync", lambda: durable_dd(folder, data)),
+        ("zorep's: new file, fsync, rename, fsync folder", lambda: durable_zorep(folder, data)),
+        ("what-if: fdatasync for the file",
+         lambda: durable_zorep(folder, data, sync=os.fdatasync)),
+        ("what-if: no fsync of the folder (not durable)",
+         lambda: durable_zorep(folder, data, folder_too=False)),
+    ]
+    times = {name: [] for name, _ in ways}
+    for i in range(runs + 3):
+        turn = i % len(ways)
+        for name, way in ways[turn:] + ways[:turn]:
+            start = time.perf_counter()
+            way()
+            if i >= 3:
+                times[name].append(time.perf_counter() - start)
+    print("the durable write of %d bytes alone, in one process, %d runs of each in turn:" %
+          (len(data), runs))
+    values = {}
+    base = times[ways[0][0]]
+    for name, _ in ways:
+        ratios = sorted(a / b for a, b in zip(times[name], base))
+        q = statistics.quantiles(sorted(times[name]), n=4)
+        print("  %-48s median %s (%s to %s), paired against dd's %.2f" % (
+            name, ms(statistics.median(times[name])), ms(q[0]), ms(q[2]),
+            statistics.median(ratios)))
+        values["durable." + name] = {"median": statistics.median(times[name]),
+                                     "paired": statistics.median(ratios)}
+    store(facts, values)
+
+
+# ---------------------------------------------------------------------------
 # Micro-benchmarks: the medians of Google Benchmark's repetitions.
 
 
@@ -445,6 +513,7 @@ def main():
         store(args[0], {args[1]: value})
         return
     {"time": command_time, "heap": command_heap, "syscalls": command_syscalls,
+     "durable": command_durable,
      "instructions": command_instructions, "micro": command_micro,
      "summary": command_summary}[command](args)
 
