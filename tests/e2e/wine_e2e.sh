@@ -369,6 +369,19 @@ answer_yes() {
   answer_box "$prompt" Return
 }
 
+# Exports the sample in folder DIR (output to LOG) over its existing
+# report.txt, answering Yes to the dialog's question, and checks the new
+# report.
+replace_report() {
+  local dir=$1 log=$2
+  start_at_open_dialog "$dir" "$log" || return
+  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
+  save_as report.txt || return
+  answer_yes || return
+  check_ended "after replacing the report" || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+}
+
 # A read-only report (the read-only attribute, which Wine gives a file
 # without write rights on the host): after Yes to the dialog's question,
 # the message that it cannot be created, and the report as it was.
@@ -414,12 +427,7 @@ scenario_sixteen_leftovers() {
   other=.zorep-$(identity_of "$(winpath "$dir/other.txt")")0000abcd.tmp
   printf "another report's unfinished file" >"$dir/$other"
 
-  start_at_open_dialog "$dir" "$log" || return
-  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
-  save_as report.txt || return
-  answer_yes || return
-  check_ended "after replacing the report" || return
-  check_report "$dir/report.txt" "$REFERENCE" || return
+  replace_report "$dir" "$log" || return
   check_files "$dir" "$other" report.txt sample.dat zorep.ini || return
 }
 
@@ -433,12 +441,7 @@ scenario_attributes_kept() {
   printf 'the report of an earlier run\r\n' >"$dir/report.txt"
   python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", b"0x6")' "$dir/report.txt" ||
     fail "this file system keeps no extended attributes" || return
-  start_at_open_dialog "$dir" "$log" || return
-  enter_name "$OPEN" "$(winpath "$dir/sample.dat")"
-  save_as report.txt || return
-  answer_yes || return
-  check_ended "after replacing the report" || return
-  check_report "$dir/report.txt" "$REFERENCE" || return
+  replace_report "$dir" "$log" || return
   attributes=$(python3 -c 'import os, sys; print(int(os.getxattr(sys.argv[1], "user.DOSATTRIB").split(b"\0")[0], 16))' \
     "$dir/report.txt" 2>/dev/null) || fail "the new report has no attributes" || return
   [ $((attributes & 6)) = 6 ] || fail "the new report's attributes are $attributes, not hidden and system" || return
