@@ -208,9 +208,20 @@ start_zorep() {
 # dialog is there; its window is then in OPEN.  (Not for a command
 # substitution: the program's PID must stay with the script.)
 start_at_open_dialog() {
-  start_zorep "$@"
-  OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW") || fail "the open dialog did not appear" || return
-  sleep 0.5
+  local try
+  for try in 1 2; do
+    start_zorep "$@"
+    if OPEN=$(wait_window "$OPEN_TITLE" "$FIRST_WINDOW"); then
+      sleep 0.5
+      return 0
+    fi
+    # Wine has been seen, rarely and under load, never to show a process's
+    # first window; a second start tells that apart from a dialog that zorep
+    # does not show.  Nothing is written before the dialog.
+    echo "start_at_open_dialog: no open dialog at try $try" >>"$2"
+    stop_zorep
+  done
+  fail "the open dialog did not appear, twice"
 }
 
 # ---- checks of a desktop run -------------------------------------------------
