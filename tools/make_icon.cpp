@@ -1,15 +1,18 @@
 // Writes zorep's icons, drawn here from a few rectangles: a sheet of paper
 // with a folded corner, a red title bar and blue lines of a report.
 //
-//   make_icon OUTPUT            zorep.exe's icon: the drawing at 16, 32 and
-//                               48 pixels, 32-bit colour with alpha, in the
-//                               icon file format the resource compiler takes
-//   make_icon --png SIZE OUTPUT the drawing at SIZE pixels (a multiple of 16)
-//                               as a PNG file, for the Linux desktop
+//   make_icon OUTPUT            zorep.exe's icon: the drawing at 16, 24, 32
+//                               and 48 pixels as 32-bit bitmaps with alpha,
+//                               and at 256 pixels as a PNG image, in the icon
+//                               file format the resource compiler takes
+//   make_icon --png SIZE OUTPUT the drawing at SIZE pixels as a PNG file, for
+//                               the Linux desktop
 //
-// The PNG file is written here, without a library: its image data is a
-// zlib stream of stored (uncompressed) deflate blocks, with the CRC-32 of
-// each chunk and the Adler-32 of the stream computed below.
+// The PNG files are written here, without a library: each row gets the
+// filter that leaves the smallest bytes, and the rows are deflated with the
+// fixed Huffman codes and a plain LZ77 search, enough for a drawing of flat
+// colours (the 256-pixel image, 256 KiB raw, takes a few KiB; stored as it
+// is it would more than double zorep.exe).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,19 +32,24 @@ constexpr Colour kFold = {0xC8, 0xC8, 0xC8, 0xFF};
 constexpr Colour kTitle = {0x30, 0x30, 0xC0, 0xFF};
 constexpr Colour kLine = {0xC0, 0x60, 0x20, 0xFF};
 
-constexpr int kSizes[] = {16, 32, 48};
+// The icon's images; the largest is stored as a PNG image, as Windows takes
+// it from Vista on.
+constexpr int kSizes[] = {16, 24, 32, 48, 256};
+constexpr int kFirstPngSize = 256;
 
-// The colour at column x, row y (from the top) of an icon of `size` pixels;
-// the drawing is laid out on a grid of 16 by 16 cells.  Its lines are one
-// pixel wide up to 63 pixels, and a 32nd of the size from 64 on.
+// The colour at column x, row y (from the top) of an icon of `size` pixels.
+// The drawing is laid out on a grid of 16 by 16 cells, each line of the grid
+// at the nearest pixel (so 24 pixels draw as well as the multiples of 16).
+// Its lines are one pixel wide up to 63 pixels, and a 32nd of the size from
+// 64 on.
 Colour PixelAt(int size, int x, int y) {
-  const int cell = size / 16;
+  const auto grid = [size](int line) { return (line * size + 8) / 16; };
   const int stroke = size < 64 ? 1 : size / 32;
-  const int left = 3 * cell;
-  const int right = 13 * cell - 1;
-  const int top = cell;
-  const int bottom = 15 * cell - 1;
-  const int fold = 4 * cell;  // the folded corner's side
+  const int left = grid(3);
+  const int right = grid(13) - 1;
+  const int top = grid(1);
+  const int bottom = grid(15) - 1;
+  const int fold = grid(13) - grid(9);  // the folded corner's side
   if (x < left || x > right || y < top || y > bottom) {
     return kClear;
   }
@@ -61,13 +69,12 @@ Colour PixelAt(int size, int x, int y) {
   if (x > right - fold && y < top + fold) {
     return kFold;
   }
-  const int inner = x - left;
-  if (y >= 4 * cell && y < 5 * cell && inner >= 2 * cell && x <= right - fold) {
+  if (y >= grid(4) && y < grid(5) && x >= grid(5) && x <= right - fold) {
     return kTitle;
   }
   for (int line = 0; line < 4; ++line) {
-    const int row = (7 + 2 * line) * cell;
-    if (y >= row && y < row + stroke && inner >= 2 * cell && x <= right - 2 * cell) {
+    const int row = grid(7 + 2 * line);
+    if (y >= row && y < row + stroke && x >= grid(5) && x < grid(11)) {
       return kLine;
     }
   }
@@ -109,7 +116,7 @@ std::vector<std::uint8_t> Image(int size) {
   return image;
 }
 
-// ---- PNG ---------------------------------------------------------------------
+// ---- checksums and chunks --------------------------------------------------------
 
 void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -150,42 +157,221 @@ void PutChunk(std::vector<std::uint8_t>& png, const char* type,
   PutBig32(png, Crc32(png.data() + start, png.size() - start));
 }
 
-// A zlib stream of `raw` in stored deflate blocks of at most 65,535 bytes.
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
+// ---- deflate -------------------------------------------------------------------
+
+// Bits go out from the lowest of each byte; Huffman codes from their highest
+// bit, other numbers from their lowest.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void Bits(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      Bit((value >> i) & 1u);
+    }
+  }
+  void Code(std::uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      Bit((code >> i) & 1u);
+    }
+  }
+  void Flush() {
+    if (used_ > 0) {
+      out_.push_back(pending_);
+      pending_ = 0;
+      used_ = 0;
+    }
+  }
+
+ private:
+  void Bit(std::uint32_t bit) {
+    pending_ = static_cast<std::uint8_t>(pending_ | (bit << used_));
+    if (++used_ == 8) {
+      Flush();
+    }
+  }
+  std::vector<std::uint8_t>& out_;
+  std::uint8_t pending_ = 0;
+  int used_ = 0;
+};
+
+// A literal byte, a match length's code or the block's end, in the fixed
+// Huffman code.
+void PutSymbol(BitWriter& bits, int symbol) {
+  if (symbol < 144) {
+    bits.Code(static_cast<std::uint32_t>(0x30 + symbol), 8);
+  } else if (symbol < 256) {
+    bits.Code(static_cast<std::uint32_t>(0x190 + symbol - 144), 9);
+  } else if (symbol < 280) {
+    bits.Code(static_cast<std::uint32_t>(symbol - 256), 7);
+  } else {
+    bits.Code(static_cast<std::uint32_t>(0xC0 + symbol - 280), 8);
+  }
+}
+
+// A match's length or distance: the code of the range it falls in (`bases`
+// holds each range's first value), then its offset in the range in that
+// range's extra bits.  Lengths take the literal/length codes from 257 on;
+// distances the fixed five-bit distance codes.
+template <std::size_t N>
+void PutRanged(BitWriter& bits, int value, const int (&bases)[N], const int (&extra)[N],
+               bool distance) {
+  std::size_t index = N - 1;
+  while (bases[index] > value) {
+    --index;
+  }
+  if (distance) {
+    bits.Code(static_cast<std::uint32_t>(index), 5);
+  } else {
+    PutSymbol(bits, 257 + static_cast<int>(index));
+  }
+  bits.Bits(static_cast<std::uint32_t>(value - bases[index]), extra[index]);
+}
+
+constexpr int kLengthBases[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kDistanceBases[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                  33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                  1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// `raw` as a zlib stream of one deflate block in the fixed Huffman code:
+// at each byte the longest match among the last few that began with the same
+// three bytes within 32 KiB, else the byte itself.
+std::vector<std::uint8_t> Zlib(const std::vector<std::uint8_t>& raw) {
+  constexpr int kWindow = 32768;
+  constexpr int kMaxMatch = 258;
+  constexpr int kTries = 64;
   std::vector<std::uint8_t> stream = {0x78, 0x01};  // deflate, 32 KiB window; check bits
-  std::size_t done = 0;
-  do {
-    const std::size_t count = raw.size() - done < 65535 ? raw.size() - done : 65535;
-    const bool last = done + count == raw.size();
-    stream.push_back(last ? 1 : 0);  // BFINAL, and BTYPE 00: stored
-    Put16(stream, static_cast<std::uint32_t>(count));
-    Put16(stream, static_cast<std::uint32_t>(~count & 0xFFFF));
-    stream.insert(stream.end(), raw.begin() + static_cast<std::ptrdiff_t>(done),
-                  raw.begin() + static_cast<std::ptrdiff_t>(done + count));
-    done += count;
-  } while (done < raw.size());
+  BitWriter bits(stream);
+  bits.Bits(1, 1);  // BFINAL
+  bits.Bits(1, 2);  // BTYPE 01: fixed Huffman codes
+  const int count = static_cast<int>(raw.size());
+  std::vector<int> head(1 << 16, -1);
+  std::vector<int> previous(raw.size(), -1);
+  const auto hash = [&raw](int at) {
+    return ((raw[at] << 8) ^ (raw[at + 1] << 4) ^ raw[at + 2]) & 0xFFFF;
+  };
+  const auto remember = [&](int at) {
+    if (at + 2 < count) {
+      previous[at] = head[hash(at)];
+      head[hash(at)] = at;
+    }
+  };
+  int at = 0;
+  while (at < count) {
+    int bestLength = 0;
+    int bestDistance = 0;
+    if (at + 2 < count) {
+      int candidate = head[hash(at)];
+      for (int tries = 0; candidate >= 0 && at - candidate <= kWindow && tries < kTries;
+           ++tries, candidate = previous[candidate]) {
+        int length = 0;
+        while (length < kMaxMatch && at + length < count &&
+               raw[candidate + length] == raw[at + length]) {
+          ++length;
+        }
+        if (length > bestLength) {
+          bestLength = length;
+          bestDistance = at - candidate;
+        }
+      }
+    }
+    if (bestLength >= 3) {
+      PutRanged(bits, bestLength, kLengthBases, kLengthExtra, false);
+      PutRanged(bits, bestDistance, kDistanceBases, kDistanceExtra, true);
+      for (int i = 0; i < bestLength; ++i) {
+        remember(at + i);
+      }
+      at += bestLength;
+    } else {
+      PutSymbol(bits, raw[at]);
+      remember(at);
+      ++at;
+    }
+  }
+  PutSymbol(bits, 256);  // the block's end
+  bits.Flush();
   PutBig32(stream, Adler32(raw));
   return stream;
 }
 
+// ---- PNG -----------------------------------------------------------------------
+
+// The five row filters of PNG, of the byte `value` with `left`, `up` and
+// `upLeft` its neighbours (a pixel of four bytes away).
+std::uint8_t Filtered(int filter, int value, int left, int up, int upLeft) {
+  int predicted = 0;
+  switch (filter) {
+    case 1:
+      predicted = left;
+      break;
+    case 2:
+      predicted = up;
+      break;
+    case 3:
+      predicted = (left + up) / 2;
+      break;
+    case 4: {
+      const int estimate = left + up - upLeft;
+      const int toLeft = std::abs(estimate - left);
+      const int toUp = std::abs(estimate - up);
+      const int toUpLeft = std::abs(estimate - upLeft);
+      predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+      break;
+    }
+    default:
+      break;
+  }
+  return static_cast<std::uint8_t>(value - predicted);
+}
+
 // The drawing at `size` pixels as a PNG file: 8-bit RGBA, not interlaced,
-// each row without a filter.
+// each row with the filter whose bytes, read as signed, sum smallest.
 std::vector<std::uint8_t> Png(int size) {
-  std::vector<std::uint8_t> raw;
+  const std::size_t width = 4 * static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> pixels;
   for (int y = 0; y < size; ++y) {
-    raw.push_back(0);  // filter: none
     for (int x = 0; x < size; ++x) {
       const Colour c = PixelAt(size, x, y);
-      raw.insert(raw.end(), {c.red, c.green, c.blue, c.alpha});
+      pixels.insert(pixels.end(), {c.red, c.green, c.blue, c.alpha});
     }
+  }
+  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> row(width);
+  std::vector<std::uint8_t> best(width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(size); ++y) {
+    const std::uint8_t* line = pixels.data() + y * width;
+    const std::uint8_t* above = y > 0 ? line - width : nullptr;
+    long bestCost = -1;
+    int bestFilter = 0;
+    for (int filter = 0; filter < 5; ++filter) {
+      long cost = 0;
+      for (std::size_t i = 0; i < width; ++i) {
+        const int left = i >= 4 ? line[i - 4] : 0;
+        const int up = above != nullptr ? above[i] : 0;
+        const int upLeft = above != nullptr && i >= 4 ? above[i - 4] : 0;
+        row[i] = Filtered(filter, line[i], left, up, upLeft);
+        cost += row[i] < 128 ? row[i] : 256 - row[i];
+      }
+      if (bestCost < 0 || cost < bestCost) {
+        bestCost = cost;
+        bestFilter = filter;
+        best = row;
+      }
+    }
+    raw.push_back(static_cast<std::uint8_t>(bestFilter));
+    raw.insert(raw.end(), best.begin(), best.end());
   }
   std::vector<std::uint8_t> header;
   PutBig32(header, static_cast<std::uint32_t>(size));  // width
   PutBig32(header, static_cast<std::uint32_t>(size));  // height
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters, no interlace
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IDAT", Zlib(raw));
   PutChunk(png, "IEND", {});
   return png;
 }
@@ -201,8 +387,8 @@ std::vector<std::uint8_t> IconFile() {
   std::vector<std::uint8_t> images;
   std::uint32_t offset = 6 + 16 * kCount;
   for (const int size : kSizes) {
-    const std::vector<std::uint8_t> image = Image(size);
-    file.push_back(static_cast<std::uint8_t>(size));
+    const std::vector<std::uint8_t> image = size >= kFirstPngSize ? Png(size) : Image(size);
+    file.push_back(static_cast<std::uint8_t>(size));  // 256 is written as 0
     file.push_back(static_cast<std::uint8_t>(size));
     file.push_back(0);  // no palette
     file.push_back(0);
@@ -240,7 +426,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--png") == 0) {
     char* end = nullptr;
     const long size = std::strtol(argv[2], &end, 10);
-    if (*end == '\0' && size >= 16 && size <= 1024 && size % 16 == 0) {
+    if (*end == '\0' && size >= 16 && size <= 1024) {
       return Write(argv[3], Png(static_cast<int>(size)));
     }
   }
