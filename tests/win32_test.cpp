@@ -1,6 +1,7 @@
 // What only the Win32 layer does: the dialog record and its texts in UTF-16,
 // zorep.ini files in code page 932, long paths, the limited search for
-// libraries and the registry's 32-bit view.
+// libraries, the registry's 32-bit view, and zorep.exe's icon as Windows
+// loads it.
 #include <windows.h>
 // commdlg.h needs the types of windows.h first.
 #include <commdlg.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +286,67 @@ TEST(Win32Libraries, TheProgramsFolderIsNotSearchedOncePrepared) {
   EXPECT_NE(system, nullptr) << "the system's own libraries still load";
   if (system != nullptr)
     FreeLibrary(system);
+}
+
+// Windows picks the icon's image by the size it needs; each one that
+// zorep.exe carries loads at its own size and shows the drawing. The
+// 256-pixel image, a PNG image, has borders a 32nd of its size wide,
+// which no scaled-up smaller image has.
+TEST(Win32Icon, EveryImageLoadsAtItsOwnSize) {
+  const HMODULE exe = LoadLibraryExW(std::filesystem::path(ZOREP_EXE).wstring().c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr) << ZOREP_EXE;
+  constexpr COLORREF kBorder = RGB(0x40, 0x40, 0x40);
+  constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
+  constexpr COLORREF kTitle = RGB(0xC0, 0x30, 0x30);
+  struct Point {
+    int size, x, y;
+    COLORREF colour;
+  };
+  // The drawing's grid lines fall at (line * size + 8) / 16.
+  const Point points[] = {
+      {16, 3, 8, kBorder},     {16, 6, 6, kPaper},      {16, 6, 4, kTitle},
+      {24, 5, 12, kBorder},    {24, 6, 12, kPaper},     {24, 9, 6, kTitle},
+      {32, 6, 16, kBorder},    {32, 12, 12, kPaper},    {32, 12, 8, kTitle},
+      {48, 9, 24, kBorder},    {48, 18, 18, kPaper},    {48, 18, 12, kTitle},
+      {256, 48, 128, kBorder}, {256, 55, 128, kBorder}, {256, 56, 128, kPaper},
+      {256, 96, 64, kTitle},
+  };
+  for (const int size : {16, 24, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    const HICON icon =
+        static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info;
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap;
+    ASSERT_EQ(GetObjectW(info.hbmColor, sizeof bitmap, &bitmap), static_cast<int>(sizeof bitmap));
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;  // from the top row down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+    const HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDIBits(screen, info.hbmColor, 0, size, pixels.data(), &format, DIB_RGB_COLORS),
+              size);
+    ReleaseDC(nullptr, screen);
+    for (const Point& point : points) {
+      if (point.size == size) {
+        const std::uint32_t bgr = pixels[static_cast<std::size_t>(point.y) * size + point.x];
+        EXPECT_EQ(RGB(bgr >> 16 & 0xFF, bgr >> 8 & 0xFF, bgr & 0xFF), point.colour)
+            << "at (" << point.x << ", " << point.y << ")";
+      }
+    }
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(exe);
 }
 
 // The game's installer is a 32-bit program; what only the 64-bit view
