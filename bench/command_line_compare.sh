@@ -36,9 +36,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-RUNS=${RUNS:-200}
-ROUNDS=${ROUNDS:-5}
-WARMUP=${WARMUP:-3}
+. bench/lib.sh
 SAVES=${SAVES:-1000}
 LOOP_ROUNDS=${LOOP_ROUNDS:-5}
 FSYNC_RUNS=${FSYNC_RUNS:-21}
@@ -49,18 +47,8 @@ case $PRESET in
   *) echo "PRESET is release-linux or bench, not $PRESET" >&2; exit 2 ;;
 esac
 
-out=$root/build/bench/command_line
-rm -rf "$out"
-mkdir -p "$out"
-exec > >(tee "$out/results.txt") 2>&1
-section() { printf '\n== %s\n' "$*"; }
-
-scripts/deps.sh bench release >/dev/null
-timer=hyperfine
-command -v hyperfine >/dev/null || timer=fallback
-python=/usr/bin/python3
-echo "timer: $timer; $(hyperfine --version 2>/dev/null || true); machine: $(nproc) cores,"\
-     "Linux $(uname -r); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+bench_output command_line
+bench_tools
 
 section "Build"
 { cmake --preset "$PRESET" && cmake --build --preset "$PRESET" --target zorep; } >"$out/build.log" 2>&1 ||

@@ -34,17 +34,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-RUNS=${RUNS:-200}
-ROUNDS=${ROUNDS:-5}
-WARMUP=${WARMUP:-3}
+. bench/lib.sh
 MICRO=${MICRO:-1}
-
-out=$root/build/bench/compare
-rm -rf "$out"
-mkdir -p "$out"
-exec > >(tee "$out/results.txt") 2>&1
-
-section() { printf '\n== %s\n' "$*"; }
+bench_output compare
 
 # ---------------------------------------------------------------------------
 section "Tools"

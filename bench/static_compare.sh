@@ -13,22 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-RUNS=${RUNS:-200}
-ROUNDS=${ROUNDS:-5}
-WARMUP=${WARMUP:-3}
-
-out=$root/build/bench/static
-rm -rf "$out"
-mkdir -p "$out"
-exec > >(tee "$out/results.txt") 2>&1
-section() { printf '\n== %s\n' "$*"; }
-
-scripts/deps.sh bench release >/dev/null
-timer=hyperfine
-command -v hyperfine >/dev/null || timer=fallback
-python=/usr/bin/python3
-echo "timer: $timer; $(hyperfine --version 2>/dev/null || true); machine: $(nproc) cores,"\
-     "Linux $(uname -r); load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+. bench/lib.sh
+bench_output static
+bench_tools
 
 section "Build"
 for preset in release-linux bench; do
