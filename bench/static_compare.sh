@@ -77,8 +77,9 @@ for file in dist/*.zip dist/*.tar.gz; do
   printf '  %-40s %9s bytes\n' "$(basename "$file")" "$(stat -c %s "$file")"
 done
 rm -rf "$out/unpacked" && mkdir -p "$out/unpacked"
-unzip -q dist/*.zip zorep.exe -d "$out/unpacked"
-printf '  %-40s %9s bytes\n' "zorep.exe in the zip" "$(stat -c %s "$out/unpacked/zorep.exe")"
+# Each archive holds one folder: zorep-<version>/ and zorep-<version>-linux-x86_64/.
+unzip -q dist/*.zip '*/zorep.exe' -d "$out/unpacked"
+printf '  %-40s %9s bytes\n' "zorep.exe in the zip" "$(stat -c %s "$out"/unpacked/zorep-*/zorep.exe)"
 tar -xzf dist/*.tar.gz -C "$out/unpacked"
 printf '  %-40s %9s bytes\n' "zorep in the tar.gz" "$(stat -c %s "$out"/unpacked/zorep-*/zorep)"
 echo
