@@ -40,9 +40,9 @@
 #include <vector>
 
 #include "base/path.h"
-#include "paths/default_save.h"
-#include "paths/install_folder.h"
-#include "paths/system_reg.h"
+#include "paths/game/default_save.h"
+#include "paths/game/install_folder.h"
+#include "paths/game/system_reg.h"
 #include "platform/platform.h"
 
 extern char** environ;

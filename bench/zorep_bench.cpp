@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "report/stage_report.h"
 #include "run/export_run.h"
@@ -484,9 +484,7 @@ void ExportIn(benchmark::State& state, const std::string& base, bool fresh) {
       unlink(output.c_str());
       state.ResumeTiming();
     }
-    int progress = kNothingRead;
-    ExportRun(user, progress);
-    if (progress != kReportWritten || user.messages != 0) {
+    if (ExportRun(user).progress != kReportWritten || user.messages != 0) {
       state.SkipWithError("the run did not write the report");
       break;
     }

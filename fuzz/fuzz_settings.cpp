@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "paths/install_folder.h"
-#include "paths/system_reg.h"
+#include "paths/game/install_folder.h"
+#include "paths/game/system_reg.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/path.h"
-#include "paths/default_save.h"
+#include "paths/game/default_save.h"
 #include "support/test_support.h"
 
 namespace zorep {

@@ -182,7 +182,7 @@ TEST(DialogCommands, MessagesAndTheQuestionOfEachTool) {
        FileError::kNone,
        Language::kJapanese,
        {"zenity", "--question", std::string("--title=") + kSaveJa, "--no-markup",
-        "--text=名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?"}},
+        "--text=名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか？"}},
       {"kdialog, not a save",
        Tool::kKdialog,
        false,

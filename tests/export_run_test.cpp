@@ -7,63 +7,22 @@
 
 #include "platform/platform.h"
 #include "run/export_run.h"
-#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep {
 namespace {
 
+using platform::FileError;
+using test::Asked;
 using test::ScriptedUser;
 using test::Sep;
+using test::Told;
+using Tolds = std::vector<Told>;
 
-namespace readable = test::readable;
-
-template <std::size_t Count>
-std::vector<std::string> Parts(const char* const (&parts)[Count]) {
-  return {std::begin(parts), std::end(parts)};
-}
-
-std::vector<std::string> Utf8(const std::vector<std::string>& parts) {
-  std::vector<std::string> decoded;
-  for (const std::string& part : parts)
-    decoded.push_back(test::Cp932ToUtf8(part));
-  return decoded;
-}
-
-// What each dialog is set up with, whatever the run's names.
-struct DialogSetup {
-  bool forSaving;
-  std::vector<std::string> filter;
-  unsigned filterIndex;
-  unsigned flags;
-  std::string title;
-};
-const DialogSetup kOpenDialog = {false, Parts(readable::kOpenFilter), 0, 0x1004,
-                                 readable::kOpenTitle};
-const DialogSetup kSaveDialog = {true, Parts(readable::kSaveFilter), 1, 6, readable::kSaveTitle};
-
-void ExpectDialog(const test::SeenDialog& seen, const DialogSetup& setup) {
-  EXPECT_EQ(seen.forSaving, setup.forSaving);
-  EXPECT_EQ(Utf8(seen.filterParts), setup.filter);
-  EXPECT_EQ(seen.filterIndex, setup.filterIndex);
-  EXPECT_EQ(seen.flags, setup.flags);
+// The dialog the run opened, with the whole name buffer to fill.
+void ExpectDialog(const test::SeenDialog& seen, FileDialog dialog) {
+  EXPECT_EQ(seen.dialog, dialog);
   EXPECT_EQ(seen.maxFile, 4096u);
-  EXPECT_EQ(test::Cp932ToUtf8(seen.title), setup.title);
-}
-
-// The message boxes' styles: the icon that fits, and in front of every
-// window, as a box without an owner window must be.
-constexpr unsigned kInFront = 0x10000 | 0x40000;   // MB_SETFOREGROUND | MB_TOPMOST
-constexpr unsigned kWarningBox = 0x30 | kInFront;  // MB_ICONWARNING
-constexpr unsigned kErrorBox = 0x10 | kInFront;    // MB_ICONERROR
-constexpr unsigned kQuestionBox =
-    0x4 | 0x20 | 0x100 | kInFront;  // MB_YESNO, MB_ICONQUESTION, No by default
-
-void ExpectMessage(const test::SeenMessage& seen, const std::string& text,
-                   const std::string& caption, unsigned style) {
-  EXPECT_EQ(test::Cp932ToUtf8(seen.text), text);
-  EXPECT_EQ(test::Cp932ToUtf8(seen.caption), caption);
-  EXPECT_EQ(seen.style, style);
 }
 
 class ExportRunTest : public ::testing::Test {
@@ -74,9 +33,9 @@ class ExportRunTest : public ::testing::Test {
   }
 
   int Run(ScriptedUser& user) {
-    int progress = -1;
-    EXPECT_EQ(ExportRun(user, progress), 1);
-    return progress;
+    const RunResult result = ExportRun(user);
+    EXPECT_EQ(result.status, 1);
+    return result.progress;
   }
 
   // The names in the working folder besides the two inputs.
@@ -109,10 +68,10 @@ TEST_F(ExportRunTest, CancellingTheOpenDialogChangesNothing) {
   ScriptedUser user({""});
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u);
-  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(user.told.empty());
   EXPECT_TRUE(NewFiles().empty());
 
-  ExpectDialog(user.dialogs[0], kOpenDialog);
+  ExpectDialog(user.dialogs[0], FileDialog::kOpenSave);
   EXPECT_EQ(user.dialogs[0].file, "");
   EXPECT_EQ(user.dialogs[0].initialFolder, Working());
 }
@@ -121,8 +80,7 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   ScriptedUser user({notSave_, report_});
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
-  ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0], readable::kNotSaveFile, readable::kOpenTitle, kWarningBox);
+  EXPECT_EQ(user.told, (Tolds{{Message::kNotSaveFile, FileError::kNone}}));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -134,10 +92,7 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   EXPECT_EQ(Run(user), kNothingRead);
   platform::CloseFile(held);
   EXPECT_EQ(user.dialogs.size(), 1u);
-  ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0],
-                std::string(readable::kCannotOpenSave) + "\n" + readable::kInUseCause,
-                readable::kOpenTitle, kErrorBox);
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kInUse}}));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -147,10 +102,7 @@ TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
   ScriptedUser user({folder_.Child(std::string(kPathCapacity, 's')), report_});
   EXPECT_EQ(Run(user), kNothingRead);
   EXPECT_EQ(user.dialogs.size(), 1u);
-  ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0],
-                std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause,
-                readable::kOpenTitle, kErrorBox);
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kNameTooLong}}));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -160,7 +112,7 @@ TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
   ASSERT_EQ(user.dialogs.size(), 2u);
   EXPECT_TRUE(NewFiles().empty());
 
-  ExpectDialog(user.dialogs[1], kSaveDialog);
+  ExpectDialog(user.dialogs[1], FileDialog::kSaveReport);
   EXPECT_EQ(user.dialogs[1].file, "");
   EXPECT_EQ(user.dialogs[1].initialFolder, Working());
 }
@@ -168,7 +120,9 @@ TEST_F(ExportRunTest, CancellingTheSaveDialogWritesNothing) {
 TEST_F(ExportRunTest, ACompleteRunWritesTheReportAndRemembersBothNames) {
   ScriptedUser user({save_, folder_.Child("report")});
   EXPECT_EQ(Run(user), kReportWritten);
-  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(user.told.empty());
+  EXPECT_TRUE(user.asked.empty());
+  EXPECT_EQ(user.written, std::vector<std::string>{report_ + " 5278"});
   const std::string report = test::ReadBytes(report_);
   ASSERT_EQ(report.size(), 5278u);
   EXPECT_EQ(report.substr(0, 19), "2001/11/28 23:59:58");
@@ -211,20 +165,20 @@ TEST_F(ExportRunTest, AnExistingFileOfTheExtendedNameIsReplacedOnlyOnYes) {
   test::WriteBytes(report_, "older report");
   ScriptedUser no({save_, folder_.Child("report")}, test::Reply::kNo);
   EXPECT_EQ(Run(no), kSaveRead);
-  ASSERT_EQ(no.messages.size(), 1u);
-  ExpectMessage(no.messages[0], readable::kReplaceExtended, readable::kSaveTitle, kQuestionBox);
+  EXPECT_EQ(no.asked, (std::vector<Asked>{{Question::kReplaceExtended, report_}}));
+  EXPECT_TRUE(no.told.empty());
   EXPECT_EQ(test::ReadBytes(report_), "older report");
   EXPECT_FALSE(test::Exists(settings_));
 
   ScriptedUser yes({save_, folder_.Child("report")}, test::Reply::kYes);
   EXPECT_EQ(Run(yes), kReportWritten);
-  EXPECT_EQ(yes.messages.size(), 1u);
+  EXPECT_EQ(yes.asked, (std::vector<Asked>{{Question::kReplaceExtended, report_}}));
   EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
 
   // Chosen with its ".txt", the dialog's own question was the only one.
   ScriptedUser direct({save_, report_});
   EXPECT_EQ(Run(direct), kReportWritten);
-  EXPECT_TRUE(direct.messages.empty());
+  EXPECT_TRUE(direct.asked.empty());
 }
 
 TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
@@ -235,21 +189,19 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
   struct Case {
     const char* what;
     std::string chosen;
-    std::string cause;
+    FileError cause;
   } const cases[] = {
-      {"missing folder", nowhere, readable::kMissingCause},
-      {"no room for .txt", noRoom, readable::kNameTooLongCause},
-      {"a folder", folder, readable::kNotRegularFileCause},
+      {"missing folder", nowhere, FileError::kMissing},
+      {"no room for .txt", noRoom, FileError::kNameTooLong},
+      {"a folder", folder, FileError::kNotRegularFile},
       {"chosen name longer than the buffer", folder_.Child(std::string(kPathCapacity, 'r')),
-       readable::kNameTooLongCause},
+       FileError::kNameTooLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedUser user({save_, c.chosen});
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    ExpectMessage(user.messages[0], std::string(readable::kCannotCreate) + "\n" + c.cause,
-                  readable::kSaveTitle, kErrorBox);
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, c.cause}}));
     EXPECT_EQ(NewFiles(), std::vector<std::string>{"a-folder.txt"});
     EXPECT_TRUE(user.written.empty());
   }
@@ -334,13 +286,10 @@ TEST_F(ExportRunTest, AFailedReportBringsTheSaveDialogBack) {
   ScriptedUser user({save_, failed, report_});
   EXPECT_EQ(Run(user), kReportWritten);
   ASSERT_EQ(user.dialogs.size(), 3u);
-  ExpectDialog(user.dialogs[2], kSaveDialog);
+  ExpectDialog(user.dialogs[2], FileDialog::kSaveReport);
   EXPECT_EQ(user.dialogs[2].file, failed);
   EXPECT_EQ(user.dialogs[2].initialFolder, "");
-  ASSERT_EQ(user.messages.size(), 1u);
-  ExpectMessage(user.messages[0],
-                std::string(readable::kCannotCreate) + "\n" + readable::kMissingCause,
-                readable::kSaveTitle, kErrorBox);
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kMissing}}));
   EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
   EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
 
@@ -355,12 +304,12 @@ TEST_F(ExportRunTest, ADroppedSaveTakesTheOpenDialogsPlace) {
   for (const std::string& dropped : {save_, std::string("game.dat")}) {
     SCOPED_TRACE(dropped);
     ScriptedUser user({report_});
-    int progress = -1;
-    EXPECT_EQ(ExportRun(user, dropped.c_str(), progress), 1);
-    EXPECT_EQ(progress, kReportWritten);
+    const RunResult result = ExportRun(user, dropped.c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.progress, kReportWritten);
     ASSERT_EQ(user.dialogs.size(), 1u);
-    ExpectDialog(user.dialogs[0], kSaveDialog);
-    EXPECT_TRUE(user.messages.empty());
+    ExpectDialog(user.dialogs[0], FileDialog::kSaveReport);
+    EXPECT_TRUE(user.told.empty());
     EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
     EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n")
         << "a relative name is taken in the working folder";
@@ -370,24 +319,18 @@ TEST_F(ExportRunTest, ADroppedSaveTakesTheOpenDialogsPlace) {
 TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
   struct Case {
     std::string dropped;
-    std::string message;
-    unsigned style;
+    Told told;
   } const cases[] = {
-      {notSave_, readable::kNotSaveFile, kWarningBox},
-      {folder_.Child("none.dat"),
-       std::string(readable::kCannotOpenSave) + "\n" + readable::kMissingCause, kErrorBox},
-      {std::string(kPathCapacity, 'd'),
-       std::string(readable::kCannotOpenSave) + "\n" + readable::kNameTooLongCause, kErrorBox},
+      {notSave_, {Message::kNotSaveFile, FileError::kNone}},
+      {folder_.Child("none.dat"), {Message::kCannotOpenSave, FileError::kMissing}},
+      {std::string(kPathCapacity, 'd'), {Message::kCannotOpenSave, FileError::kNameTooLong}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped.substr(0, 64));
     ScriptedUser user({report_});
-    int progress = -1;
-    ExportRun(user, c.dropped.c_str(), progress);
-    EXPECT_EQ(progress, kNothingRead);
+    EXPECT_EQ(ExportRun(user, c.dropped.c_str()).progress, kNothingRead);
     EXPECT_TRUE(user.dialogs.empty()) << "no save dialog after the message";
-    ASSERT_EQ(user.messages.size(), 1u);
-    ExpectMessage(user.messages[0], c.message, readable::kOpenTitle, c.style);
+    EXPECT_EQ(user.told, Tolds{c.told});
     EXPECT_TRUE(NewFiles().empty());
   }
 }

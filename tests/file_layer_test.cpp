@@ -88,13 +88,13 @@ TEST_F(FileLayerTest, AHeldFileCanBeNeitherOpenedNorReplaced) {
   CloseFile(again);
 }
 
-TEST_F(FileLayerTest, AttributesExistForFilesAndFolders) {
+TEST_F(FileLayerTest, PathExistsForFilesAndFolders) {
   const std::string file = folder_.Child("f.txt");
   test::WriteBytes(file, "x");
-  EXPECT_TRUE(HasAttributes(file.c_str()));
-  EXPECT_TRUE(HasAttributes(folder_.path().string().c_str()));
-  EXPECT_FALSE(HasAttributes(folder_.Child("nothing").c_str()));
-  EXPECT_FALSE(HasAttributes(""));
+  EXPECT_TRUE(PathExists(file.c_str()));
+  EXPECT_TRUE(PathExists(folder_.path().string().c_str()));
+  EXPECT_FALSE(PathExists(folder_.Child("nothing").c_str()));
+  EXPECT_FALSE(PathExists(""));
 }
 
 TEST_F(FileLayerTest, RemoveFile) {

@@ -26,23 +26,19 @@
 #include <string>
 #include <vector>
 
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
 #include "run/export_run.h"
-#include "support/expected_texts.h"
 #include "support/test_support.h"
 
 namespace zorep {
 namespace {
 
+using platform::FileError;
 using test::ScriptedUser;
-namespace readable = test::readable;
-
-// A message about a file: its text, then the line that says why.
-std::string WithCause(const char* text, const char* cause) {
-  return std::string(text) + "\n" + cause;
-}
+using test::Told;
+using Tolds = std::vector<Told>;
 
 constexpr char kOldReport[] = "the report of an earlier run";
 
@@ -135,11 +131,7 @@ class PosixFaultsTest : public ::testing::Test {
     test::WriteBytes(settings_, oldSettings_);
   }
 
-  int Run(ScriptedUser& user) {
-    int progress = -1;
-    ExportRun(user, progress);
-    return progress;
-  }
+  int Run(ScriptedUser& user) { return ExportRun(user).progress; }
 
   // Everything in the folder is as SetUp left it.
   void ExpectUntouched() {
@@ -187,38 +179,38 @@ TEST_F(PosixFaultsTest, AFailedReplacementKeepsTheOldReportAndSaysWhy) {
   struct Row {
     const char* fault;
     void (*arrange)();
-    std::string shown;
+    Told shown;
   } const rows[] = {
       {"disk full at the first line",
        [] {
          Fault::writesLeft = 1, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
+       Told{Message::kWriteFailed, FileError::kNoSpace}},
       {"disk full at line 40",
        [] {
          Fault::writesLeft = 40, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
+       Told{Message::kWriteFailed, FileError::kNoSpace}},
       {"input/output error",
        [] {
          Fault::writesLeft = 3, Fault::error = EIO, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       readable::kWriteFailed},
+       Told{Message::kWriteFailed, FileError::kOther}},
       {"a write that moves nothing",
        [] {
          Fault::writesLeft = 5, Fault::error = 0, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
+       Told{Message::kWriteFailed, FileError::kNoSpace}},
       {"the sync fails", [] { platform::FileSystemCalls().fsync = Fault::FailingSync; },
-       readable::kWriteFailed},
+       Told{Message::kWriteFailed, FileError::kOther}},
       {"the rename fails", [] { platform::FileSystemCalls().rename = Fault::FailingRename; },
-       readable::kWriteFailed},
+       Told{Message::kWriteFailed, FileError::kOther}},
       {"fchmod fails", [] { platform::FileSystemCalls().fchmod = Fault::FailingFchmod; },
-       WithCause(readable::kCannotCreate, readable::kNoAccessCause)},
+       Told{Message::kCannotCreate, FileError::kNoAccess}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -226,8 +218,7 @@ TEST_F(PosixFaultsTest, AFailedReplacementKeepsTheOldReportAndSaysWhy) {
     row.arrange();
     ScriptedUser user({save_, report_});
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), row.shown);
+    EXPECT_EQ(user.told, Tolds{row.shown});
     EXPECT_TRUE(user.written.empty());
     ExpectUntouched();
   }
@@ -316,11 +307,7 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
     ScriptedUser user({save_, report_});
     if (row.report) {
       EXPECT_EQ(Run(user), kSaveRead);
-      EXPECT_EQ(user.messages.size(), 1u);
-      if (!user.messages.empty()) {
-        EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-                  WithCause(readable::kCannotCreate, readable::kInUseCause));
-      }
+      EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kInUse}}));
     } else {
       // The settings file is read as missing and not replaced at the end.
       const std::string other = folder_.Child("other.txt");
@@ -366,19 +353,17 @@ TEST_F(PosixFaultsTest, FifosAndDevicesNeverBlock) {
   struct Row {
     const char* what;
     std::string save;
-    std::string message;
+    Told message;
   } const rows[] = {
-      {"a FIFO as the save", fifo,
-       WithCause(readable::kCannotOpenSave, readable::kNotRegularFileCause)},
+      {"a FIFO as the save", fifo, Told{Message::kCannotOpenSave, FileError::kNotRegularFile}},
       {"/dev/zero as the save", "/dev/zero",
-       WithCause(readable::kCannotOpenSave, readable::kNotRegularFileCause)},
+       Told{Message::kCannotOpenSave, FileError::kNotRegularFile}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ScriptedUser user({row.save, report_});
     EXPECT_EQ(Run(user), kNothingRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), row.message);
+    EXPECT_EQ(user.told, Tolds{row.message});
   }
 
   // As zorep.ini, a FIFO counts as no settings file and is not replaced.
@@ -403,9 +388,7 @@ TEST_F(PosixFaultsTest, AReportNameThatIsNoRegularFileIsRefused) {
     SCOPED_TRACE(chosen);
     ScriptedUser user({save_, chosen});
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-              WithCause(readable::kCannotCreate, readable::kNotRegularFileCause));
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNotRegularFile}}));
   }
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_symlink(device));
@@ -446,9 +429,7 @@ TEST_F(PosixFaultsTest, AnUnfinishedFileThatCannotBeRemovedIsSaidToStay) {
     platform::FileSystemCalls().unlink = Fault::FailingUnlink;
     ScriptedUser user({save_, report_});
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-              WithCause(readable::kWriteFailedLeftover, readable::kNoSpaceCause));
+    EXPECT_EQ(user.told, (Tolds{{Message::kWriteFailedLeftover, FileError::kNoSpace}}));
   }
   EXPECT_EQ(test::ReadBytes(report_), kOldReport);
   EXPECT_EQ(Leftovers(folder_.path()), 1);
@@ -466,9 +447,7 @@ TEST_F(PosixFaultsTest, AFailedSyncOfTheFolderIsSaid) {
   platform::FileSystemCalls().fsync = Fault::FolderSyncFails;
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kSaveRead);
-  ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-            WithCause(readable::kWrittenUnconfirmed, readable::kNoSpaceCause));
+  EXPECT_EQ(user.told, (Tolds{{Message::kWrittenUnconfirmed, FileError::kNoSpace}}));
   EXPECT_TRUE(user.written.empty());
   EXPECT_EQ(test::ReadBytes(report_), SampleReport());
   EXPECT_EQ(test::ReadBytes(settings_), oldSettings_);
@@ -484,9 +463,7 @@ TEST_F(PosixFaultsTest, ALockTakenDuringTheWriteKeepsTheOldReport) {
   platform::FileSystemCalls().write = Fault::Write;
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kSaveRead);
-  ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-            WithCause(readable::kWriteFailed, readable::kInUseCause));
+  EXPECT_EQ(user.told, (Tolds{{Message::kWriteFailed, FileError::kInUse}}));
   ExpectUntouched();
 }
 
@@ -502,9 +479,7 @@ TEST_F(PosixFaultsTest, AReadOnlyFileIsNotReplaced) {
     chmod(report_.c_str(), mode);
     ScriptedUser user({save_, report_}, test::Reply::kYes);
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-              WithCause(readable::kCannotCreate, readable::kReadOnlyCause));
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kReadOnly}}));
     struct stat status;
     ASSERT_EQ(stat(report_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, mode);
@@ -534,11 +509,11 @@ TEST_F(PosixFaultsTest, AHardLinkedReportIsWrittenInPlace) {
   struct Row {
     const char* what;
     int writesLeft;  // the copy of the old report is the first write
-    std::string shown;
+    Told shown;
   } const rows[] = {
-      {"the copy cannot be made", 1, WithCause(readable::kCannotCreate, readable::kNoSpaceCause)},
+      {"the copy cannot be made", 1, Told{Message::kCannotCreate, FileError::kNoSpace}},
       {"disk full in the middle of the report", 20,
-       WithCause(readable::kWriteFailed, readable::kNoSpaceCause)},
+       Told{Message::kWriteFailed, FileError::kNoSpace}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -547,8 +522,7 @@ TEST_F(PosixFaultsTest, AHardLinkedReportIsWrittenInPlace) {
     platform::FileSystemCalls().write = Fault::Write;
     ScriptedUser user({save_, report_});
     EXPECT_EQ(Run(user), kSaveRead);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text), row.shown);
+    EXPECT_EQ(user.told, Tolds{row.shown});
     EXPECT_EQ(test::ReadBytes(report_), kOldReport);
     EXPECT_EQ(test::ReadBytes(link), kOldReport);
     EXPECT_EQ(Listing(folder_.path()), four);
@@ -694,15 +668,14 @@ TEST_F(PosixFaultsTest, IgnoredSignalsStayIgnored) {
 
   test::WriteBytes(report_, kOldReport);
   test::WriteBytes(settings_, oldSettings_);
-  const std::string fullDisk = WithCause(readable::kWriteFailed, readable::kNoSpaceCause);
+  const Told fullDisk = Told{Message::kWriteFailed, FileError::kNoSpace};
   EXPECT_EQ(RunIgnoring(SIGXFSZ,
                         [&] {
                           const rlimit limit = {1024, 1024};
                           setrlimit(RLIMIT_FSIZE, &limit);
                           ScriptedUser user({save_, report_});
                           const int progress = Run(user);
-                          return progress == kSaveRead && user.messages.size() == 1 &&
-                                         test::Cp932ToUtf8(user.messages[0].text) == fullDisk
+                          return progress == kSaveRead && user.told == Tolds{fullDisk}
                                      ? 0
                                      : 10 + progress;
                         }),
@@ -892,12 +865,10 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   ASSERT_EQ(RunAsOtherUser([&] { return symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
             0);
 
-  EXPECT_TRUE(platform::HasAttributes(planted.c_str())) << "so the replace question is asked";
+  EXPECT_TRUE(platform::PathExists(planted.c_str())) << "so the replace question is asked";
   ScriptedUser user({save_, planted}, test::Reply::kYes);
   EXPECT_EQ(Run(user), kSaveRead);
-  ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(test::Cp932ToUtf8(user.messages[0].text),
-            WithCause(readable::kCannotCreate, readable::kNoAccessCause));
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNoAccess}}));
   EXPECT_EQ(test::ReadBytes(victim), "root's own\n");
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
   EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));

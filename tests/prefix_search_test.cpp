@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "paths/default_save.h"
+#include "paths/game/default_save.h"
 #include "support/test_support.h"
 
 namespace zorep {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 
@@ -238,12 +238,6 @@ TEST_F(RememberedPathsTest, LoadTableOfTheTwoForms) {
     EXPECT_EQ(loaded.input, c.input);
     EXPECT_EQ(loaded.output, c.output);
   }
-}
-
-TEST_F(RememberedPathsTest, PathExistsForFilesAndFolders) {
-  EXPECT_TRUE(PathExists(save_.c_str()));
-  EXPECT_TRUE(PathExists(folder_.Child("saves").c_str()));
-  EXPECT_FALSE(PathExists(folder_.Child("gone").c_str()));
 }
 
 }  // namespace

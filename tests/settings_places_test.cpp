@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "paths/settings_places.h"
+#include "paths/settings/settings_places.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // Reading a Wine prefix's system.reg, over texts handed in as a byte source.
-#include "paths/system_reg.h"
-#include "paths/install_folder.h"
+#include "paths/game/system_reg.h"
+#include "paths/game/install_folder.h"
 
 #include <gtest/gtest.h>
 

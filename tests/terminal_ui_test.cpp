@@ -1,6 +1,9 @@
 // The terminal prompts that stand in for the dialogs on Linux.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,19 +19,41 @@ namespace {
 
 using platform::FileError;
 
+// A file of the test's own, read and written through its descriptor as the
+// terminal reads and writes standard input and error.
+class Stream {
+ public:
+  explicit Stream(const std::string& bytes = "") : file_(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    std::fflush(file_);
+    lseek(fileno(file_), 0, SEEK_SET);
+  }
+  ~Stream() { std::fclose(file_); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  platform::File File() const { return {fileno(file_)}; }
+  // What is left to read from where the stream stands, or all of it.
+  std::string Rest(bool fromStart = false) const {
+    if (fromStart) {
+      lseek(fileno(file_), 0, SEEK_SET);
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fileno(file_), buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
 // One terminal fed with `input`; what it shows is collected.
 class Terminal {
  public:
   explicit Terminal(const std::string& input, Language language = Language::kEnglish)
-      : input_(input),
-        in_(input_.empty() ? std::fopen("/dev/null", "r")
-                           : fmemopen(input_.data(), input_.size(), "r")),
-        out_(std::tmpfile()),
-        terminal_(in_, out_, language) {}
-  ~Terminal() {
-    std::fclose(in_);
-    std::fclose(out_);
-  }
+      : in_(input), terminal_(in_.File(), out_.File(), language) {}
 
   // The open or save prompt with `proposal` and the dialog's `folder`.
   bool Choose(bool forSaving, const std::string& proposal, const std::string& folder) {
@@ -40,21 +65,15 @@ class Terminal {
 
   TerminalUserInterface& ui() { return terminal_; }
 
-  std::string Shown() {
-    std::fflush(out_);
-    std::string text;
-    std::rewind(out_);
-    for (int c; (c = std::fgetc(out_)) != EOF;)
-      text += static_cast<char>(c);
-    return text;
-  }
+  std::string Shown() const { return out_.Rest(true); }
+  // The input that the terminal has not read.
+  std::string Unread() const { return in_.Rest(); }
 
   char name[kPathCapacity];
 
  private:
-  std::string input_;
-  std::FILE* in_;
-  std::FILE* out_;
+  Stream in_;
+  Stream out_;
   TerminalUserInterface terminal_;
 };
 
@@ -201,8 +220,8 @@ TEST_F(TerminalTest, TheReplaceQuestions) {
       {Language::kEnglish, "y\n", true, "already exists.\nReplace it? [y/N]: "},
       {Language::kEnglish, "n\n", false, "already exists.\nReplace it? [y/N]: "},
       {Language::kEnglish, "", false, "already exists.\nReplace it? [y/N]: "},
-      {Language::kJapanese, "yes\n", true, "既に存在します。\n上書きしますか? [y/N]: "},
-      {Language::kJapanese, "\n", false, "既に存在します。\n上書きしますか? [y/N]: "},
+      {Language::kJapanese, "yes\n", true, "既に存在します。\n上書きしますか？ [y/N]: "},
+      {Language::kJapanese, "\n", false, "既に存在します。\n上書きしますか？ [y/N]: "},
   };
   for (const Asked& q : questions) {
     SCOPED_TRACE(q.input);
@@ -329,15 +348,36 @@ TEST_F(TerminalTest, AnEndlessLineAndAnUnendedOneCancel) {
     EXPECT_FALSE(asked.ui().Ask(Question::kReplaceExtended, "report.txt"));
   }
 
-  std::FILE* zero = std::fopen("/dev/zero", "r");
-  ASSERT_NE(zero, nullptr);
-  std::FILE* out = std::tmpfile();
-  TerminalUserInterface endless(zero, out, Language::kEnglish);
+  const int zero = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  Stream out;
+  TerminalUserInterface endless({zero}, out.File(), Language::kEnglish);
   char name[kPathCapacity] = {};
   EXPECT_FALSE(endless.ChooseFile({FileDialog::kOpenSave, name, kPathCapacity, dir_.c_str()}));
   EXPECT_FALSE(endless.Ask(Question::kReplaceExtended, "report.txt"));
-  std::fclose(zero);
-  std::fclose(out);
+  close(zero);
+}
+
+// Each answer is read to its line end and no further, so that what follows
+// stays for whoever reads standard input next.
+TEST_F(TerminalTest, NothingIsReadPastTheAnswer) {
+  test::WriteBytes(folder_.Child("there.dat"), "x");
+  struct Row {
+    const char* what;
+    std::string input;
+    bool forSaving;
+  } const rows[] = {
+      {"a cancel", "\nREST\n", false},
+      {"a name", "there.dat\nREST\n", false},
+      {"a name refused, then one taken", "gone.dat\nthere.dat\nREST\n", false},
+      {"a replace question", "there.dat\nyes\nREST\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Terminal terminal(row.input);
+    terminal.Choose(row.forSaving, "", dir_);
+    EXPECT_EQ(terminal.Unread(), "REST\n");
+  }
 }
 
 TEST(TerminalMessages, TheRunsMessagesInTheUsersLanguage) {

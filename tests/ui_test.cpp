@@ -1,5 +1,5 @@
 // What every front end shares: the choice of language, how a name is
-// shown in a line of text, the file dialogs' filters, and what the command
+// shown in a line of text, and what the command
 // line asks of the run's front end.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "support/expected_texts.h"
 #include "ui/command_line/command_line.h"
 #include "ui/language.h"
 #include "ui/visible_name.h"
@@ -86,36 +85,6 @@ TEST(VisibleName, ControlsAndBrokenBytesAreShownAsEscapes) {
   }
 }
 
-// In Japanese the filters are those of the Windows program's dialogs; the
-// pattern of every name is "*" where Windows writes "*.*".
-TEST(FileFilters, TheWindowsDialogsFiltersInBothLanguages) {
-  struct Case {
-    FileDialog dialog;
-    std::vector<const char*> windows;  // text, pattern, text, pattern...
-    std::vector<const char*> english;
-  } const cases[] = {
-      {FileDialog::kOpenSave,
-       {test::readable::kOpenFilter[0], test::readable::kOpenFilter[1]},
-       {"Zanteros save data (*.dat)"}},
-      {FileDialog::kSaveReport,
-       {test::readable::kSaveFilter[0], test::readable::kSaveFilter[1],
-        test::readable::kSaveFilter[2], test::readable::kSaveFilter[3]},
-       {"Text files (*.txt)", "All files (*.*)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.dialog));
-    const auto filters = FiltersOf(c.dialog);
-    ASSERT_EQ(filters.size() * 2, c.windows.size());
-    ASSERT_EQ(filters.size(), c.english.size());
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-      EXPECT_STREQ(TextOf(filters[i], Language::kJapanese), c.windows[2 * i]);
-      EXPECT_STREQ(TextOf(filters[i], Language::kEnglish), c.english[i]);
-      const std::string windowsPattern = c.windows[2 * i + 1];
-      EXPECT_EQ(filters[i].pattern, windowsPattern == "*.*" ? "*" : windowsPattern);
-    }
-  }
-}
-
 // --dialogs and --terminal choose the run's front end, the last one given
 // counting; without either the choice is left to the system.  An export
 // asks nothing, whichever is given.
@@ -140,12 +109,108 @@ TEST(CommandLine, TheFrontEndAskedFor) {
       line += std::string(argument) + " ";
     }
     SCOPED_TRACE(line);
-    const command_line::Decision decision =
-        command_line::Decide(static_cast<int>(c.arguments.size()), c.arguments.data(), "1.0",
-                             Language::kEnglish, nullptr);
-    EXPECT_EQ(decision.runDialogs, c.runDialogs);
-    EXPECT_EQ(decision.frontEnd, c.frontEnd);
-    EXPECT_STREQ(decision.dropped, c.dropped);
+    const command_line::CommandLine parsed =
+        command_line::Parse(static_cast<int>(c.arguments.size()), c.arguments.data());
+    EXPECT_EQ(parsed.action == command_line::Action::kRun, c.runDialogs);
+    EXPECT_EQ(parsed.frontEnd, c.frontEnd);
+    EXPECT_STREQ(parsed.save, c.dropped);
+  }
+}
+
+// What each command line asks for, read and nothing more: the action, the
+// format and the names, or what is wrong with it.
+TEST(CommandLine, WhatEachLineAsksFor) {
+  using command_line::Action;
+  using command_line::Misuse;
+  struct Case {
+    std::vector<const char*> arguments;
+    Action action;
+    Misuse misuse;
+    const char* culprit;
+    ReportFormat format;
+    const char* save;
+    const char* report;
+  } const cases[] = {
+      {{"zorep", "a.dat", "b.txt"},
+       Action::kExport,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kReport,
+       "a.dat",
+       "b.txt"},
+      {{"zorep", "--format=csv", "a.dat", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kCsv,
+       "a.dat",
+       "-"},
+      {{"zorep", "--format", "json", "--", "-a.dat", "b"},
+       Action::kExport,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kJson,
+       "-a.dat",
+       "b"},
+      {{"zorep", "-V", "--bogus"},
+       Action::kVersion,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "a.dat", "--help"},
+       Action::kHelp,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--bogus"},
+       Action::kUsageError,
+       Misuse::kUnknownOption,
+       "--bogus",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format=pdf", "a", "b"},
+       Action::kUsageError,
+       Misuse::kUnknownFormat,
+       "pdf",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "a", "b", "c"},
+       Action::kUsageError,
+       Misuse::kExtraArgument,
+       "c",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format=text", "a"},
+       Action::kUsageError,
+       Misuse::kMissingOperands,
+       nullptr,
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const char* argument : c.arguments) {
+      text += std::string(argument) + " ";
+    }
+    SCOPED_TRACE(text);
+    const command_line::CommandLine line =
+        command_line::Parse(static_cast<int>(c.arguments.size()), c.arguments.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.misuse, c.misuse);
+    EXPECT_STREQ(line.culprit, c.culprit);
+    if (c.action == Action::kExport) {
+      EXPECT_EQ(line.format, c.format);
+      EXPECT_STREQ(line.save, c.save);
+      EXPECT_STREQ(line.report, c.report);
+    }
   }
 }
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "paths/default_save.h"
-#include "paths/remembered_paths.h"
-#include "platform/win32/utf16.h"
+#include "paths/game/default_save.h"
+#include "paths/settings/remembered_paths.h"
+#include "platform/win32/wide_text.h"
 #include "support/test_support.h"
 #include "ui/win32/dialog_record.h"
 #include "ui/win32/dialog_words.h"
@@ -28,8 +28,9 @@ namespace {
 
 TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   char name[kPathCapacity] = "C:\\saves\\Save00.dat";
-  const win32::DialogRecord record = {"Filter\0*.f\0", 1,       name,   kPathCapacity,
-                                      "C:\\start",     "Title", 0x1004, win32::kCodePage932};
+  constexpr ui::FileFilter kFilters[] = {{"Filter", "Filter", "*.f", "*.f"}};
+  const win32::DialogRecord record = {
+      kFilters, ui::Language::kEnglish, 1, name, kPathCapacity, "C:\\start", "Title", 0x1004};
   static win32::WideDialogTexts texts;
   ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   OPENFILENAMEW dialog;
@@ -61,13 +62,13 @@ TEST(Win32DialogRecord, OnlyTheDescribedFieldsAreSet) {
   EXPECT_EQ(std::memcmp(&rest, &zero, sizeof zero), 0) << "every other field is zero";
 }
 
-// The fixed texts are code page 932 whatever the system's code page; names
-// are UTF-8 both ways, exactly.
+// The fixed texts and the names are UTF-8, turned into UTF-16 exactly,
+// whatever the system's code page.
 TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
   char name[kPathCapacity] =
       "C:\\caf\xC3\xA9\\\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\\\xF0\x9F\x98\x80.dat";
-  const win32::DialogRecord record = {
-      win32::kOpenFilter, 0, name, kPathCapacity, "", win32::kOpenTitle, 0, win32::kCodePage932};
+  const win32::DialogRecord record = win32::DialogRecordFor(
+      {FileDialog::kOpenSave, name, kPathCapacity, ""}, ui::Language::kJapanese);
   static win32::WideDialogTexts texts;
   ASSERT_TRUE(win32::ConvertDialogTexts(record, texts));
   EXPECT_STREQ(texts.title, L"ザンテロス データ出力プログラム - 入力ファイル選択");
@@ -87,8 +88,8 @@ TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
 
   // A proposal that is no UTF-8 starts the dialog without a name.
   char broken[kPathCapacity] = "C:\\\xE9.dat";
-  const win32::DialogRecord brokenRecord = {
-      win32::kOpenFilter, 0, broken, kPathCapacity, "", win32::kOpenTitle, 0, win32::kCodePage932};
+  const win32::DialogRecord brokenRecord = win32::DialogRecordFor(
+      {FileDialog::kOpenSave, broken, kPathCapacity, ""}, ui::Language::kJapanese);
   ASSERT_TRUE(win32::ConvertDialogTexts(brokenRecord, texts));
   EXPECT_STREQ(texts.file, L"");
 
@@ -97,7 +98,10 @@ TEST(Win32DialogRecord, TextsAndNamesConvertExactly) {
       {FileDialog::kSaveReport, name, kPathCapacity, ""}, ui::Language::kEnglish);
   ASSERT_TRUE(win32::ConvertDialogTexts(english, texts));
   EXPECT_STREQ(texts.title, L"Zanteros data export - choose the report file");
-  EXPECT_STREQ(texts.filter, L"Text files (*.txt)");
+  // Each part ended by a NUL, and one more NUL (the literal's own) after them.
+  constexpr wchar_t kFilter[] = L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+  EXPECT_EQ(std::wstring(texts.filter, std::size(kFilter)),
+            std::wstring(kFilter, std::size(kFilter)));
 }
 
 TEST(Win32CodePage, TheTestsRunWithCodePage932) {
@@ -246,8 +250,8 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
       platform::BeginReplacement(path.c_str(), platform::LinkUse::kReplaceTarget, replacement));
   EXPECT_EQ(platform::WriteBytes(replacement.file, "long", 4), 4u);
   ASSERT_EQ(platform::CommitReplacement(replacement), platform::ReplacementEnd::kDone);
-  EXPECT_TRUE(platform::HasAttributes(path.c_str()));
-  EXPECT_TRUE(PathExists(std::string(folder.begin(), folder.end()).c_str()));
+  EXPECT_TRUE(platform::PathExists(path.c_str()));
+  EXPECT_TRUE(platform::PathExists(std::string(folder.begin(), folder.end()).c_str()));
   const platform::File file = platform::OpenForReading(path.c_str());
   ASSERT_TRUE(platform::IsOpen(file));
   char bytes[8] = {};
@@ -255,7 +259,7 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
   platform::CloseFile(file);
   EXPECT_STREQ(bytes, "long");
   EXPECT_TRUE(platform::RemoveFile(path.c_str()));
-  EXPECT_FALSE(platform::HasAttributes(path.c_str()));
+  EXPECT_FALSE(platform::PathExists(path.c_str()));
 
   // A name that does not fit the buffer is refused as too long, not cut.
   const std::string longer = path + std::string(kPathCapacity - longest, 'x');

@@ -2,7 +2,7 @@
 // order, the files it reads and its bounds, over a file system faked by
 // tables.  (tests/prefix_search_test.cpp runs the same search over real
 // folders on Linux.)
-#include "paths/wine_prefixes.h"
+#include "paths/game/wine_prefixes.h"
 
 #include <gtest/gtest.h>
 

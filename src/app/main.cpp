@@ -6,7 +6,6 @@
 // the desktop's dialogs (ui/front_end.h says which), and ends the process
 // with status 1.  Where the desktop's dialogs are wanted and no program is
 // installed to show them, the process ends with status 3 before the run.
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -14,7 +13,7 @@
 #include "ui/command_line/command_line.h"
 #include "ui/language.h"
 #if defined(_WIN32)
-#include "platform/win32/utf16.h"
+#include "platform/win32/wide_text.h"
 #include "ui/win32/common_dialogs.h"
 #else
 #include "ui/desktop/desktop_ui.h"
@@ -27,21 +26,21 @@ namespace {
 [[noreturn]] void Start(int argc, const char* const* argv) {
   const zorep::ui::Language language = zorep::ui::UserLanguage();
 #if defined(_WIN32)
-  constexpr zorep::command_line::ShowLine kShowWithoutConsole = zorep::win32::ShowInBox;
+  constexpr zorep::ui::ShowLine kShowWithoutConsole = zorep::win32::ShowInBox;
 #else
-  constexpr zorep::command_line::ShowLine kShowWithoutConsole = nullptr;
+  constexpr zorep::ui::ShowLine kShowWithoutConsole = nullptr;
 #endif
-  const zorep::command_line::Decision decision =
-      zorep::command_line::Decide(argc, argv, ZOREP_VERSION, language, kShowWithoutConsole);
-  if (!decision.runDialogs) {
-    zorep::platform::EndProcess(decision.status);
+  const zorep::command_line::CommandLine line = zorep::command_line::Parse(argc, argv);
+  if (line.action != zorep::command_line::Action::kRun) {
+    zorep::platform::EndProcess(
+        zorep::command_line::CarryOut(line, ZOREP_VERSION, language, kShowWithoutConsole));
   }
 #if defined(_WIN32)
   zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
 #else
   const zorep::ui::FrontEnd frontEnd = zorep::ui::ChooseFrontEnd(
       zorep::platform::StandardInputKind(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
-      decision.frontEnd);
+      line.frontEnd);
   zorep::UserInterface* chosen;
   if (frontEnd == zorep::ui::FrontEnd::kDesktop) {
     static zorep::desktop::FoundTool tool;
@@ -52,13 +51,14 @@ namespace {
     static zorep::desktop::DesktopUserInterface desktop(tool.tool, tool.program, language);
     chosen = &desktop;
   } else {
-    static zorep::terminal::TerminalUserInterface terminal(stdin, stderr, language);
+    static zorep::terminal::TerminalUserInterface terminal(
+        zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kInput),
+        zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kError), language);
     chosen = &terminal;
   }
   zorep::UserInterface& user = *chosen;
 #endif
-  int progress;
-  zorep::platform::EndProcess(zorep::ExportRun(user, decision.dropped, progress));
+  zorep::platform::EndProcess(zorep::ExportRun(user, line.save).status);
 }
 
 }  // namespace

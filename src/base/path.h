@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "base/text.h"
 
@@ -46,6 +47,18 @@ inline bool AppendPathPart(char* path, const char* name) {
     return false;
   }
   return true;
+}
+
+// Appends `name` as a name in the folder that `path` holds: a separator
+// first unless the text already ends in one ("/a" and "b" give "/a/b"; "/"
+// and "b" give "/b"; an empty text gives "/b").
+inline TextBuilder& AppendPathName(TextBuilder& path, std::string_view name,
+                                   char separator = kPathSeparator) {
+  const std::string_view folder = path.View();
+  if (folder.empty() || folder.back() != separator) {
+    path.Append(separator);
+  }
+  return path.Append(name);
 }
 
 // Drops the separators at the end of `path`, '/' and the system's own, as

@@ -1,9 +1,10 @@
 // The small jobs on narrow texts that every part of zorep needs: building a
-// terminated text in a buffer of fixed size, and comparing ASCII letters
-// without regard to case (a fixed mapping, never the locale's).
+// terminated text in a buffer of fixed size, comparing ASCII letters without
+// regard to case (a fixed mapping, never the locale's), hexadecimal digits.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -78,6 +79,12 @@ class TextBuilder {
   bool fits_ = false;
 };
 
+// True when `text` is given and not empty: an environment variable that is
+// set to something, a name that was proposed.
+constexpr bool HasText(const char* text) {
+  return text != nullptr && text[0] != '\0';
+}
+
 // Copies `text` into `buffer`; false, with the buffer empty, when it does not fit.
 inline bool CopyText(char* buffer, std::size_t capacity, const char* text) {
   return TextBuilder(buffer, capacity).Append(text).Fits();
@@ -115,6 +122,28 @@ constexpr unsigned HexValue(char c) {
     return static_cast<unsigned>(c - '0');
   }
   return static_cast<unsigned>(LowerAscii(c) - 'a' + 10);
+}
+
+// The hexadecimal digit of the low four bits of `value`.
+constexpr char HexDigit(std::uint64_t value, bool upper = false) {
+  return (upper ? "0123456789ABCDEF" : "0123456789abcdef")[value & 0xF];
+}
+
+// The low `count` hexadecimal digits of `value`, most significant first,
+// into `digits` (no terminator).
+constexpr void PutHexDigits(char* digits, std::uint64_t value, int count, bool upper = false) {
+  for (int i = count - 1; i >= 0; --i, value >>= 4) {
+    digits[i] = HexDigit(value, upper);
+  }
+}
+
+// Appends the low `count` hexadecimal digits of `value` to `text`.
+inline TextBuilder& AppendHexDigits(TextBuilder& text, std::uint64_t value, int count,
+                                    bool upper = false) {
+  char digits[16];
+  const int kept = count < 16 ? count : 16;
+  PutHexDigits(digits, value, kept, upper);
+  return text.Append(digits, static_cast<std::size_t>(kept));
 }
 
 // Blanks (space, tab, and the CR of a CR LF line end) off both ends of the

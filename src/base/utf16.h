@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace zorep {
 
@@ -26,26 +27,7 @@ inline bool Utf16ToUtf8(const char16_t* units, std::size_t count, char* out, std
       code = '?';  // a lone surrogate names no character
     }
     char bytes[4];
-    std::size_t length;
-    if (code < 0x80) {
-      bytes[0] = static_cast<char>(code);
-      length = 1;
-    } else if (code < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-      bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 2;
-    } else if (code < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 3;
-    } else {
-      bytes[0] = static_cast<char>(0xF0 | (code >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
-      length = 4;
-    }
+    const std::size_t length = EncodeUtf8(code, bytes);
     if (!AppendBytes(out, capacity, used, bytes, length)) {
       used = 0;
       out[0] = '\0';

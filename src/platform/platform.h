@@ -150,12 +150,13 @@ ReplacementEnd CommitReplacement(Replacement& replacement);
 // LastFileError() keeps the cause of the failure that led here.
 ReplacementEnd AbandonReplacement(Replacement& replacement);
 
-// The process's standard output and standard error.
-enum class StandardStream { kOutput, kError };
+// The process's standard streams.
+enum class StandardStream { kInput, kOutput, kError };
 
-// The stream `which` as a file to write to, never to be closed; not open
-// when the process has none.  On Windows, where zorep.exe has no console of
-// its own, this first attaches to the console of the program that started
+// The stream `which` as a file to read (ReadBytes reads no further than it
+// is asked to) or to write to, never to be closed; not open when the process
+// has none.  On Windows, where zorep.exe has no console of its own, an
+// output stream first attaches to the console of the program that started
 // it, when there is one and the stream is not redirected.
 File OpenStandardStream(StandardStream which);
 // Writes `length` bytes of UTF-8 text for a person to read: to a Windows
@@ -172,7 +173,7 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity);
 // True when the system reports attributes for `path`: files and folders
 // alike, and a name that is there though this process may not look at it
 // (a link the system refuses to follow, a folder without search rights).
-bool HasAttributes(const char* path);
+bool PathExists(const char* path);
 // The user's own folder for what programs keep between runs, into `buffer`:
 // %LOCALAPPDATA% on Windows; elsewhere $XDG_STATE_HOME when it is an
 // absolute path, else $HOME/.local/state.  False, with the buffer empty,

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace zorep::platform {
 
 enum class TemporaryKind { kNewFile, kCopy };
@@ -37,14 +39,6 @@ inline const char* EndOf(TemporaryKind kind) {
   return kind == TemporaryKind::kNewFile ? ".tmp" : ".bak";
 }
 
-inline void PutHex(char* digits, std::uint64_t value, int count) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  for (int i = count - 1; i >= 0; --i) {
-    digits[i] = kDigits[value & 0xFU];
-    value >>= 4;
-  }
-}
-
 inline bool IsHex(const char* digits, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const char c = digits[i];
@@ -62,8 +56,8 @@ inline bool IsHex(const char* digits, std::size_t count) {
 inline void FormatTemporaryName(char* name, std::uint64_t identity, std::uint32_t random,
                                 TemporaryKind kind) {
   std::memcpy(name, kTemporaryStart, kTemporaryStartLength);
-  temporary_name::PutHex(name + kTemporaryStartLength, identity, 16);
-  temporary_name::PutHex(name + kTemporaryStartLength + 16, random, 8);
+  PutHexDigits(name + kTemporaryStartLength, identity, 16);
+  PutHexDigits(name + kTemporaryStartLength + 16, random, 8);
   std::memcpy(name + kTemporaryStartLength + 24, temporary_name::EndOf(kind), 5);
 }
 

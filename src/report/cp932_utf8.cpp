@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/utf8.h"
 #include "report/stage_report.h"
 
 namespace zorep {
@@ -284,19 +285,14 @@ constexpr bool Convert(std::string_view text, char* out, std::size_t capacity,
     if (unicode == 0) {
       return false;
     }
-    // Two bytes up to U+07FF, three above: 110xxxxx 10xxxxxx, or
-    // 1110xxxx 10xxxxxx 10xxxxxx.
-    const std::size_t size = unicode < 0x800 ? 2 : 3;
+    char bytes[4] = {};
+    const std::size_t size = EncodeUtf8(unicode, bytes);
     if (capacity - length < size) {
       return false;
     }
-    if (size == 2) {
-      out[length++] = static_cast<char>(0xC0 | unicode >> 6U);
-    } else {
-      out[length++] = static_cast<char>(0xE0 | unicode >> 12U);
-      out[length++] = static_cast<char>(0x80 | (unicode >> 6U & 0x3F));
+    for (std::size_t b = 0; b < size; ++b) {
+      out[length++] = bytes[b];
     }
-    out[length++] = static_cast<char>(0x80 | (unicode & 0x3F));
   }
   return true;
 }

@@ -153,7 +153,6 @@ void AppendCsvField(TextBuilder& text, std::string_view field) {
 }
 
 void AppendJsonString(TextBuilder& text, std::string_view value) {
-  constexpr char kHexDigits[] = "0123456789abcdef";
   text.Append('"');
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
@@ -161,9 +160,7 @@ void AppendJsonString(TextBuilder& text, std::string_view value) {
       text.Append('\\');
       text.Append(c);
     } else if (byte < 0x20) {
-      text.Append("\\u00");
-      text.Append(kHexDigits[byte >> 4U]);
-      text.Append(kHexDigits[byte & 0xFU]);
+      AppendHexDigits(text.Append("\\u00"), byte, 2);
     } else {
       text.Append(c);
     }

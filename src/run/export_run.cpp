@@ -4,9 +4,9 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "paths/default_save.h"
-#include "paths/remembered_paths.h"
-#include "paths/settings_places.h"
+#include "paths/game/default_save.h"
+#include "paths/settings/remembered_paths.h"
+#include "paths/settings/settings_places.h"
 #include "report/stage_report.h"
 #include "run/direct_export.h"
 #include "save/save_summary.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Every buffer of the run, held for its whole length.
 struct RunState {
-  int progress = kNothingRead;
+  Progress progress = kNothingRead;
   char inputName[kPathCapacity] = {};
   char outputName[kPathCapacity] = {};
   char workingFolder[kPathCapacity] = {};
@@ -52,11 +52,12 @@ void StartUp(RunState& run) {
 bool TakeDroppedSave(RunState& run, const char* droppedSave) {
   ClearPath(run.inputName);
   TextBuilder name(run.inputName, kPathCapacity);
-  if (!IsAbsolutePath(droppedSave)) {
-    const char separator[2] = {kPathSeparator, '\0'};
-    name.Append(run.workingFolder).Append(separator);
+  if (IsAbsolutePath(droppedSave)) {
+    name.Append(droppedSave);
+  } else {
+    AppendPathName(name.Append(run.workingFolder), droppedSave);
   }
-  if (!name.Append(droppedSave).Fits()) {
+  if (!name.Fits()) {
     ClearPath(run.inputName);
     return false;
   }
@@ -104,7 +105,7 @@ bool ChooseReportName(RunState& run, UserInterface& user) {
       continue;
     }
     const bool extended = std::strlen(run.outputName) != chosenLength;
-    if (!extended || !PathExists(run.outputName) ||
+    if (!extended || !platform::PathExists(run.outputName) ||
         user.Ask(Question::kReplaceExtended, run.outputName)) {
       return true;
     }
@@ -142,7 +143,7 @@ bool EnsureTextExtension(char* outputName) {
   return AppendToPath(outputName, kExtension);
 }
 
-int ExportRun(UserInterface& user, const char* droppedSave, int& progress) {
+RunResult ExportRun(UserInterface& user, const char* droppedSave) {
   RunState run;
   StartUp(run);
   ReadSave(run, user, droppedSave);
@@ -152,17 +153,7 @@ int ExportRun(UserInterface& user, const char* droppedSave, int& progress) {
   if (run.progress == kReportWritten) {
     StoreSettings(run.settings, run.inputName, run.outputName);
   }
-  progress = run.progress;
-  return kExitStatus;
-}
-
-int ExportRun(UserInterface& user, int& progress) {
-  return ExportRun(user, nullptr, progress);
-}
-
-int ExportRun(UserInterface& user) {
-  int progress;
-  return ExportRun(user, nullptr, progress);
+  return {kExitStatus, run.progress};
 }
 
 }  // namespace zorep

@@ -16,15 +16,18 @@ inline constexpr int kExitStatus = 1;
 // there is no room for ".txt" and the terminator.
 bool EnsureTextExtension(char* outputName);
 
-// Runs the whole export once with `user` answering the dialogs, and returns
-// the process's exit status, which is always 1.  `progress` tells how far
+// How a run ended: the process's exit status, which is always 1, and how far
 // the run got.
-int ExportRun(UserInterface& user, int& progress);
-int ExportRun(UserInterface& user);
-// The same, with the save file `droppedSave` (a file dropped on the program,
-// or named on its command line) in the open dialog's place: it is checked
-// and warned about as a chosen one.  A relative name is taken in the
-// working folder.
-int ExportRun(UserInterface& user, const char* droppedSave, int& progress);
+struct RunResult {
+  int status;
+  Progress progress;
+};
+
+// Runs the whole export once with `user` answering the dialogs.  With
+// `droppedSave` (a file dropped on the program, or named on its command
+// line) the save is that file, in the open dialog's place: it is checked and
+// warned about as a chosen one.  A relative name is taken in the working
+// folder.
+RunResult ExportRun(UserInterface& user, const char* droppedSave = nullptr);
 
 }  // namespace zorep

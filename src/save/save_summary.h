@@ -22,9 +22,6 @@ inline constexpr std::uint32_t kTimestampOffset = 104;        // seven 16-bit wo
 inline constexpr std::uint32_t kTimestampLength = 14;
 inline constexpr std::uint32_t kStageRecordsOffset = 136;  // stage 1 first
 inline constexpr std::uint32_t kStageRecordLength = 36;
-// A save file is at least this long: the last stage record ends here.
-inline constexpr std::uint32_t kMinimumSaveLength =
-    kStageRecordsOffset + kStageCount * kStageRecordLength;
 
 // Where the 16-bit words of the timestamp block lie within it, in the order
 // of a SYSTEMTIME record; the day of the week (offset 4) is not used.

@@ -1,5 +1,7 @@
 #include "ui/front_end.h"
 
+#include "base/text.h"
+
 namespace zorep::ui {
 
 FrontEnd ChooseFrontEnd(platform::InputKind input, const char* waylandDisplay, const char* display,
@@ -7,10 +9,7 @@ FrontEnd ChooseFrontEnd(platform::InputKind input, const char* waylandDisplay, c
   if (request != FrontEndRequest::kAutomatic) {
     return request == FrontEndRequest::kDialogs ? FrontEnd::kDesktop : FrontEnd::kTerminal;
   }
-  const auto isSet = [](const char* variable) {
-    return variable != nullptr && variable[0] != '\0';
-  };
-  const bool session = isSet(waylandDisplay) || isSet(display);
+  const bool session = HasText(waylandDisplay) || HasText(display);
   return input == platform::InputKind::kOther && session ? FrontEnd::kDesktop : FrontEnd::kTerminal;
 }
 

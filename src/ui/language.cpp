@@ -2,15 +2,13 @@
 
 #include <cstdlib>
 
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace zorep::ui {
 
 Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang) {
-  const auto isSet = [](const char* variable) {
-    return variable != nullptr && variable[0] != '\0';
-  };
-  return LanguageNamed(isSet(lcAll) ? lcAll : isSet(lcMessages) ? lcMessages : lang);
+  return LanguageNamed(HasText(lcAll) ? lcAll : HasText(lcMessages) ? lcMessages : lang);
 }
 
 Language LanguageNamed(const char* name) {

@@ -41,9 +41,7 @@ std::size_t Sequence(const unsigned char* bytes, std::uint32_t& code) {
 }
 
 void AppendEscape(TextBuilder& text, const char* form, std::uint32_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  const char digits[2] = {kDigits[(value >> 4) & 0xFU], kDigits[value & 0xFU]};
-  text.Append(form).Append(digits, 2);
+  AppendHexDigits(text.Append(form), value, 2);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@ const char* In(const Row& row, Language language) {
 }
 
 constexpr FileFilter kOpenFilters[] = {
-    {"ザンテロス セーブデータ (*.dat)", "Zanteros save data (*.dat)", "*.dat"},
+    {"ザンテロス セーブデータ (*.dat)", "Zanteros save data (*.dat)", "*.dat", "*.dat"},
 };
 
 constexpr FileFilter kSaveFilters[] = {
-    {"テキストファイル (*.txt)", "Text files (*.txt)", "*.txt"},
-    {"すべてのファイル (*.*)", "All files (*.*)", "*"},
+    {"テキストファイル (*.txt)", "Text files (*.txt)", "*.txt", "*.txt"},
+    {"すべてのファイル (*.*)", "All files (*.*)", "*.*", "*"},
 };
 
 struct DialogRow {
@@ -72,7 +72,7 @@ struct QuestionRow {
 
 constexpr QuestionRow kQuestions[] = {
     {Question::kReplaceExtended, FileDialog::kSaveReport,
-     "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか?",
+     "名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか？",
      "The name with .txt added at its end already exists.\nReplace it?"},
 };
 static_assert(EveryRowInPlace(kQuestions));

@@ -27,12 +27,13 @@ const char* CauseOf(platform::FileError cause, Language language);
 struct FileFilter {
   const char* text;  // what the list shows, in Japanese
   const char* english;
-  const char* pattern;  // the names it shows, as a desktop's dialog takes them
+  const char* pattern;  // the names it shows, as the Windows dialogs take them
+  const char* glob;     // the same names, as a desktop's dialog takes them
 };
 
 // The filters of `dialog`, the one selected at first first: those of the
 // Windows program's dialogs.  Its "*.*" takes every name there, dotted or
-// not; here the pattern of every name is "*".
+// not; a desktop's glob for every name is "*".
 std::span<const FileFilter> FiltersOf(FileDialog dialog);
 const char* TextOf(const FileFilter& filter, Language language);
 

@@ -1,7 +1,6 @@
-// What each code page 932 text of zorep says, in UTF-8: the one place where
-// the tests spell them.  tests/texts_test.cpp holds every constant of the
-// sources to its text here; the other tests decode what they see and compare
-// it with the same texts.
+// What zorep must say in Japanese, in UTF-8: the one place where the tests
+// spell it.  tests/texts_test.cpp holds the words of the sources to these
+// texts; a front end's own tests compare what it shows with the same texts.
 #pragma once
 
 #include "save/save_summary.h"

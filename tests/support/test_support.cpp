@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "ui/win32/dialog_words.h"
+#include "ui/words.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -90,7 +90,7 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-  return platform::HasAttributes(path.c_str());
+  return platform::PathExists(path.c_str());
 }
 
 std::string Cp932ToUtf8(const std::string& text) {
@@ -127,16 +127,23 @@ std::string Sep() {
   return std::string(1, kPathSeparator);
 }
 
+void PrintTo(const Told& told, std::ostream* out) {
+  *out << '"' << ui::TextOf(told.message, ui::Language::kEnglish) << '"';
+  const char* const cause = ui::CauseOf(told.cause, ui::Language::kEnglish);
+  *out << " with cause " << (cause != nullptr ? cause : "none") << " ("
+       << static_cast<int>(told.cause) << ")";
+}
+
+void PrintTo(const Asked& asked, std::ostream* out) {
+  *out << '"' << ui::TextOf(asked.question, ui::Language::kEnglish) << "\" about " << asked.name;
+}
+
 void ScriptedUser::Tell(Message message, platform::FileError cause) {
-  win32::MessageBoxText box;
-  win32::ComposeMessage(message, cause, language, box);
-  messages.push_back({box.text, box.caption, box.style, ""});
+  told.push_back({message, cause});
 }
 
 bool ScriptedUser::Ask(Question question, const char* name) {
-  win32::MessageBoxText box;
-  win32::ComposeQuestion(question, language, box);
-  messages.push_back({box.text, box.caption, box.style, name});
+  asked.push_back({question, name});
   return reply_ == Reply::kYes;
 }
 
@@ -145,29 +152,18 @@ void ScriptedUser::ReportWritten(const char* path, std::uint32_t bytes) {
 }
 
 bool ScriptedUser::ChooseFile(const DialogRequest& request) {
-  const win32::DialogRecord record = win32::DialogRecordFor(request, language);
-  SeenDialog seen{request.dialog == FileDialog::kSaveReport,
-                  {},
-                  record.filterIndex,
-                  record.file,
-                  record.maxFile,
-                  record.initialFolder != nullptr ? record.initialFolder : "<null>",
-                  record.title,
-                  record.flags};
-  for (const char* part = record.filter; *part != '\0'; part += std::strlen(part) + 1) {
-    seen.filterParts.emplace_back(part);
-  }
-  dialogs.push_back(seen);
+  dialogs.push_back({request.dialog, request.file, request.maxFile,
+                     request.initialFolder != nullptr ? request.initialFolder : "<null>"});
   if (next_ >= answers_.size() || answers_[next_].empty()) {
     ++next_;
     return false;
   }
   const std::string& answer = answers_[next_++];
-  if (answer.size() + 1 > record.maxFile) {  // confirmed, but never cut: no name at all
-    std::memset(record.file, 0, record.maxFile);
+  if (answer.size() + 1 > request.maxFile) {  // confirmed, but never cut: no name at all
+    std::memset(request.file, 0, request.maxFile);
     return true;
   }
-  std::memcpy(record.file, answer.c_str(), answer.size() + 1);
+  std::memcpy(request.file, answer.c_str(), answer.size() + 1);
   return true;
 }
 

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "run/user_interface.h"
-#include "ui/language.h"
 
 namespace zorep::test {
 
@@ -48,31 +48,40 @@ std::string Cp932ToUtf8(const std::string& text);
 // The separator of this system's paths, as a text.
 std::string Sep();
 
-// A dialog as the run set it up.
+// A dialog as the run asked for it.
 struct SeenDialog {
-  bool forSaving;
-  std::vector<std::string> filterParts;  // up to the closing double NUL
-  unsigned filterIndex;
-  std::string file;
+  FileDialog dialog;
+  std::string file;  // the proposal
   unsigned maxFile;
-  std::string initialFolder;
-  std::string title;
-  unsigned flags;
+  std::string initialFolder;  // "<null>" for none
 };
 
-struct SeenMessage {
-  std::string text;
-  std::string caption;
-  unsigned style;
-  std::string name;  // the file a question is about
+// A message the run told, with the cause of the file failure behind it.
+struct Told {
+  Message message;
+  platform::FileError cause;
+  bool operator==(const Told&) const = default;
 };
+
+// A question the run asked, about the file `name`.
+struct Asked {
+  Question question;
+  std::string name;
+  bool operator==(const Asked&) const = default;
+};
+
+// Shown by GoogleTest in its English words.
+void PrintTo(const Told& told, std::ostream* out);
+void PrintTo(const Asked& asked, std::ostream* out);
 
 enum class Reply { kNo, kYes };
 
 // A user who answers the dialogs from a script: each dialog takes the next
 // answer, an empty one meaning Cancel; questions are answered with `reply`.
-// What the run shows is recorded as the Windows program shows it: each
-// dialog's record, each message box's text, caption and style.
+// What the run asks and tells is recorded by identity: the dialogs it
+// opened, the messages it told, the questions it asked and the reports it
+// said were written.  How each front end words and shows them is tested in
+// that front end's own tests.
 class ScriptedUser final : public UserInterface {
  public:
   explicit ScriptedUser(std::vector<std::string> answers, Reply reply = Reply::kNo)
@@ -84,10 +93,9 @@ class ScriptedUser final : public UserInterface {
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
   std::vector<SeenDialog> dialogs;
-  std::vector<SeenMessage> messages;
+  std::vector<Told> told;
+  std::vector<Asked> asked;
   std::vector<std::string> written;  // "path bytes" of each report written
-  // The language the dialogs and boxes are shown in.
-  ui::Language language = ui::Language::kJapanese;
 
  private:
   std::vector<std::string> answers_;

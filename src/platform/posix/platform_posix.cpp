@@ -439,7 +439,15 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
 }
 
 File OpenStandardStream(StandardStream which) {
-  return File{which == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO};
+  switch (which) {
+    case StandardStream::kInput:
+      return File{STDIN_FILENO};
+    case StandardStream::kOutput:
+      return File{STDOUT_FILENO};
+    case StandardStream::kError:
+      break;
+  }
+  return File{STDERR_FILENO};
 }
 
 bool WriteText(File file, const char* text, std::size_t length) {
@@ -1032,7 +1040,7 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   return true;
 }
 
-bool HasAttributes(const char* path) {
+bool PathExists(const char* path) {
   struct stat status;
   if (stat(path, &status) == 0) {
     return true;

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/utf16.h"
+#include "platform/win32/wide_text.h"
 
 namespace zorep::platform {
 namespace {
@@ -148,16 +148,6 @@ bool WideToUtf8(const wchar_t* wide, char* text, std::size_t capacity) {
   return true;
 }
 
-std::size_t CodePageToWide(unsigned codePage, const char* text, std::size_t length, wchar_t* wide,
-                           std::size_t capacity) {
-  if (length == 0 || capacity == 0) {
-    return 0;
-  }
-  const int units = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text,
-                                        static_cast<int>(length), wide, static_cast<int>(capacity));
-  return units > 0 ? static_cast<std::size_t>(units) : 0;
-}
-
 bool ToSystemPath(const char* path, wchar_t* wide, std::size_t capacity) {
   if (!Utf8ToWide(path, wide, capacity)) {
     return false;
@@ -256,6 +246,10 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
 }
 
 File OpenStandardStream(StandardStream which) {
+  if (which == StandardStream::kInput) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return FileOf(input == nullptr ? INVALID_HANDLE_VALUE : input);
+  }
   const DWORD id = which == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
   HANDLE handle = GetStdHandle(id);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -838,7 +832,7 @@ bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   return true;
 }
 
-bool HasAttributes(const char* path) {
+bool PathExists(const char* path) {
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     return false;

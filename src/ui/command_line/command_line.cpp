@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "run/direct_export.h"
 #include "ui/rows.h"
-#include "ui/visible_name.h"
 #include "ui/words.h"
 
 namespace zorep::command_line {
@@ -154,170 +153,161 @@ constexpr FormatRow kFormats[] = {
 };
 static_assert(ui::EveryRowInPlace(kFormats));
 
-// One line for standard error, built in a buffer of its own.
-class ErrorLine {
- public:
-  explicit ErrorLine(ShowLine showWithoutConsole) : show_(showWithoutConsole) {
-    text_.Append("zorep: ");
+int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
+  ui::ErrorLine error(show);
+  switch (line.misuse) {
+    case Misuse::kUnknownOption:
+      error.Pattern(words.unknownOption, line.culprit);
+      break;
+    case Misuse::kUnknownFormat:
+      error.Pattern(words.unknownFormat, line.culprit);
+      break;
+    case Misuse::kExtraArgument:
+      error.Pattern(words.extra, line.culprit);
+      break;
+    case Misuse::kMissingOperands:
+    case Misuse::kNone:
+      error.Append(words.missing);
+      break;
   }
-
-  ErrorLine& Append(const char* text) {
-    text_.Append(text);
-    return *this;
-  }
-  // `pattern` with its one %s replaced by `name`, made visible.
-  ErrorLine& Pattern(const char* pattern, const char* name) {
-    const char* const mark = std::strstr(pattern, "%s");
-    text_.Append(pattern, static_cast<std::size_t>(mark - pattern));
-    ui::AppendVisibleName(text_, name);
-    return Append(mark + 2);
-  }
-  ErrorLine& Append(const char* text, std::size_t length) {
-    text_.Append(text, length);
-    return *this;
-  }
-  ErrorLine& Name(const char* name) {
-    ui::AppendVisibleName(text_, name);
-    return *this;
-  }
-
-  void Show() {
-    text_.Append("\n");
-    const platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
-    if (!text_.Fits()) {
-      CopyText(line_, sizeof line_, "zorep: ?\n");
-    }
-    if (platform::IsOpen(error) && platform::WriteText(error, line_, std::strlen(line_))) {
-      return;
-    }
-    if (show_ != nullptr) {
-      line_[std::strlen(line_) - 1] = '\0';  // a box needs no line end
-      show_(line_, true);
-    }
-  }
-
- private:
-  ShowLine show_;
-  char line_[3 * 4096 + 512] = {};
-  TextBuilder text_{line_, sizeof line_};
-};
-
-Decision End(int status) {
-  return {false, nullptr, status, ui::FrontEndRequest::kAutomatic};
-}
-
-Decision UsageError(const Words& words, ShowLine show, const char* pattern, const char* argument) {
-  ErrorLine line(show);
-  if (argument != nullptr) {
-    line.Pattern(pattern, argument);
-  } else {
-    line.Append(pattern);
-  }
-  line.Append("; ").Append(words.usage).Show();
-  return End(2);
+  error.Append("; ").Append(words.usage).Show();
+  return 2;
 }
 
 // Writes `text` to standard output; status 0, or 1 when it did not go out whole.
-Decision Print(const Words& words, ShowLine show, const char* text) {
+int Print(const Words& words, ui::ShowLine show, const char* text) {
   const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
   if (platform::IsOpen(output) && platform::WriteText(output, text, std::strlen(text))) {
-    return End(0);
+    return 0;
   }
   if (!platform::IsOpen(output) && show != nullptr) {
     show(text, false);  // a program started without a console shows it in a box
-    return End(0);
+    return 0;
   }
-  ErrorLine(show).Append(words.cannotPrint).Show();
-  return End(1);
+  ui::ErrorLine(show).Append(words.cannotPrint).Show();
+  return 1;
 }
 
-Decision Export(Language language, ShowLine show, const char* save, const char* report,
-                ReportFormat format) {
+int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   ExportFailure failure;
-  if (ExportWithoutDialogs(save, std::strcmp(report, "-") == 0 ? nullptr : report, format,
-                           failure)) {
-    return End(0);
+  if (ExportWithoutDialogs(line.save, std::strcmp(line.report, "-") == 0 ? nullptr : line.report,
+                           line.format, failure)) {
+    return 0;
   }
   const bool aboutSave =
       failure.message == Message::kNotSaveFile || failure.message == Message::kCannotOpenSave;
-  ErrorLine line(show);
+  ui::ErrorLine error(show);
   if (failure.message != Message::kOutputFailed) {
-    line.Name(aboutSave ? save : report).Append(": ");
+    error.Name(aboutSave ? line.save : line.report).Append(": ");
   }
   // The message's lines, and the cause, on one line.
   const char* text = ui::TextOf(failure.message, language);
   // Japanese puts no blank between sentences.
   const char* const between = language == Language::kJapanese ? "" : " ";
   for (const char* end; (end = std::strchr(text, '\n')) != nullptr; text = end + 1) {
-    line.Append(text, static_cast<std::size_t>(end - text)).Append(between);
+    error.Append(text, static_cast<std::size_t>(end - text)).Append(between);
   }
-  line.Append(text);
+  error.Append(text);
   const char* const cause = ui::CauseOf(failure.cause, language);
   if (cause != nullptr) {
-    line.Append(between).Append(cause);
+    error.Append(between).Append(cause);
   }
-  line.Show();
-  return End(1);
+  error.Show();
+  return 1;
+}
+
+CommandLine Misused(Misuse misuse, const char* culprit) {
+  return {Action::kUsageError,
+          misuse,
+          culprit,
+          ReportFormat::kReport,
+          nullptr,
+          nullptr,
+          ui::FrontEndRequest::kAutomatic};
 }
 
 }  // namespace
 
-Decision Decide(int argc, const char* const* argv, const char* version, Language language,
-                ShowLine showWithoutConsole) {
-  const Words& words = language == Language::kJapanese ? kJapanese : kEnglish;
-  const ShowLine show = showWithoutConsole;
+CommandLine Parse(int argc, const char* const* argv) {
+  CommandLine line = {Action::kRun,
+                      Misuse::kNone,
+                      nullptr,
+                      ReportFormat::kReport,
+                      nullptr,
+                      nullptr,
+                      ui::FrontEndRequest::kAutomatic};
   const char* operands[2] = {};
   int operandCount = 0;
   const char* formatName = nullptr;
-  ui::FrontEndRequest frontEnd = ui::FrontEndRequest::kAutomatic;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* const argument = argv[i];
     const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
     if (!option) {
       if (operandCount == 2) {
-        return UsageError(words, show, words.extra, argument);
+        return Misused(Misuse::kExtraArgument, argument);
       }
       operands[operandCount++] = argument;
     } else if (std::strcmp(argument, "--") == 0) {
       optionsEnded = true;
     } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-      return Print(words, show, language == Language::kJapanese ? kHelpJapanese : kHelp);
+      line.action = Action::kHelp;
+      return line;
     } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
-      char text[64];
-      TextBuilder(text, sizeof text).Append("zorep ").Append(version).Append("\n");
-      return Print(words, show, text);
+      line.action = Action::kVersion;
+      return line;
     } else if (std::strncmp(argument, "--format=", 9) == 0) {
       formatName = argument + 9;
     } else if (std::strcmp(argument, "--format") == 0 && i + 1 < argc) {
       formatName = argv[++i];
     } else if (std::strcmp(argument, "--dialogs") == 0) {
-      frontEnd = ui::FrontEndRequest::kDialogs;
+      line.frontEnd = ui::FrontEndRequest::kDialogs;
     } else if (std::strcmp(argument, "--terminal") == 0) {
-      frontEnd = ui::FrontEndRequest::kTerminal;
+      line.frontEnd = ui::FrontEndRequest::kTerminal;
     } else {
-      return UsageError(words, show, words.unknownOption, argument);
+      return Misused(Misuse::kUnknownOption, argument);
     }
   }
-  ReportFormat format = ReportFormat::kReport;
   if (formatName != nullptr) {
-    format = ReportFormat::kCount;
+    line.format = ReportFormat::kCount;
     for (const FormatRow& row : kFormats) {
       if (std::strcmp(formatName, row.text) == 0) {
-        format = row.id;
+        line.format = row.id;
       }
     }
-    if (format == ReportFormat::kCount) {
-      return UsageError(words, show, words.unknownFormat, formatName);
+    if (line.format == ReportFormat::kCount) {
+      return Misused(Misuse::kUnknownFormat, formatName);
     }
     if (operandCount != 2) {
-      return UsageError(words, show, words.missing, nullptr);
+      return Misused(Misuse::kMissingOperands, nullptr);
     }
   }
+  line.save = operands[0];
   if (operandCount == 2) {
-    return Export(language, show, operands[0], operands[1], format);
+    line.action = Action::kExport;
+    line.report = operands[1];
   }
-  return {true, operands[0], 0, frontEnd};
+  return line;
+}
+
+int CarryOut(const CommandLine& line, const char* version, Language language, ui::ShowLine show) {
+  const Words& words = language == Language::kJapanese ? kJapanese : kEnglish;
+  switch (line.action) {
+    case Action::kHelp:
+      return Print(words, show, language == Language::kJapanese ? kHelpJapanese : kHelp);
+    case Action::kVersion: {
+      char text[64];
+      TextBuilder(text, sizeof text).Append("zorep ").Append(version).Append("\n");
+      return Print(words, show, text);
+    }
+    case Action::kExport:
+      return Export(language, show, line);
+    case Action::kUsageError:
+      return UsageError(words, show, line);
+    case Action::kRun:
+      break;
+  }
+  return 2;  // the run is not carried out here
 }
 
 }  // namespace zorep::command_line

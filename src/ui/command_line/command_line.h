@@ -14,27 +14,49 @@
 // line ends with status 2.  zorep.ini plays no part in an export.
 #pragma once
 
+#include "run/direct_export.h"
+#include "ui/error_line.h"
 #include "ui/front_end.h"
 #include "ui/language.h"
 
 namespace zorep::command_line {
 
-// What the process entry is to do once the command line is read.
-struct Decision {
-  bool runDialogs;               // start the run with its dialogs
-  const char* dropped;           // with this save file in the open dialog's place; null: none
-  int status;                    // otherwise: end with this status
+// What the command line asks for.
+enum class Action {
+  kRun,         // the run with its dialogs
+  kExport,      // an export without dialogs
+  kHelp,        // -h, --help
+  kVersion,     // -V, --version
+  kUsageError,  // a wrong command line
+};
+
+// What is wrong with a wrong command line.
+enum class Misuse {
+  kNone,
+  kUnknownOption,    // `culprit` is the option
+  kUnknownFormat,    // `culprit` is the format's name
+  kExtraArgument,    // `culprit` is the first argument too many
+  kMissingOperands,  // --format without SAVE and REPORT
+};
+
+struct CommandLine {
+  Action action;
+  Misuse misuse;
+  const char* culprit;
+  ReportFormat format;
+  const char* save;  // the run: the save in the open dialog's place (null: none); the export: SAVE
+  const char* report;            // the export: REPORT, "-" being standard output
   ui::FrontEndRequest frontEnd;  // the front end the run was asked to take
 };
 
-// Shows a text where the process has no standard output or error (a Windows
-// program started without a console): an error, or what was asked for;
-// null where there always are both.
-using ShowLine = void (*)(const char* utf8, bool error);
+// Reads the command line (UTF-8 arguments, argv[0] the program's name).
+// Nothing is done here but reading.
+CommandLine Parse(int argc, const char* const* argv);
 
-// Reads the command line (UTF-8 arguments) and does what it asks for: the
-// help, the version, or an export without dialogs.
-Decision Decide(int argc, const char* const* argv, const char* version, ui::Language language,
-                ShowLine showWithoutConsole);
+// Does what `line` asks for that is not the run: writes the help or the
+// version, says what is wrong with a wrong command line, or exports; returns
+// the exit status.  `show` takes what has no standard stream to go to.
+int CarryOut(const CommandLine& line, const char* version, ui::Language language,
+             ui::ShowLine show);
 
 }  // namespace zorep::command_line

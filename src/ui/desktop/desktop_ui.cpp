@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "ui/desktop/desktop_words.h"
+#include "ui/error_line.h"
 #include "ui/words.h"
 
 namespace zorep::desktop {
@@ -16,14 +17,8 @@ const char* SearchPath() {
   return path != nullptr ? path : "/usr/bin:/bin";
 }
 
-// One line on standard error, "zorep: " and `text`.
 void SayOnStandardError(const char* text) {
-  char line[1024];
-  TextBuilder(line).Append("zorep: ").Append(text).Append("\n");
-  const platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
-  if (platform::IsOpen(error)) {
-    platform::WriteText(error, line, std::strlen(line));
-  }
+  ui::ErrorLine().Append(text).Show();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "ui/rows.h"
 #include "ui/words.h"
@@ -35,10 +36,6 @@ constexpr BoxRow kBoxes[] = {
 };
 static_assert(ui::EveryRowInPlace(kBoxes));
 
-bool IsSet(const char* text) {
-  return text != nullptr && text[0] != '\0';
-}
-
 // Where a chooser starts: the proposal, or else the folder, written with a
 // separator at its end so that both tools take it as a folder; empty for
 // neither.
@@ -48,10 +45,10 @@ struct Start {
 };
 
 Start StartOf(const char* proposal, const char* folder) {
-  if (IsSet(proposal)) {
+  if (HasText(proposal)) {
     return {proposal, ""};
   }
-  if (IsSet(folder)) {
+  if (HasText(folder)) {
     const std::size_t length = std::strlen(folder);
     return {folder, folder[length - 1] == '/' ? "" : "/"};
   }
@@ -125,7 +122,7 @@ void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const cha
       command.Add({"--filename=", start.path, start.separator});
     }
     for (const ui::FileFilter& filter : ui::FiltersOf(dialog)) {
-      command.Add({"--file-filter=", ui::TextOf(filter, language), " | ", filter.pattern});
+      command.Add({"--file-filter=", ui::TextOf(filter, language), " | ", filter.glob});
     }
     return;
   }
@@ -141,7 +138,7 @@ void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const cha
     text.Append(text.Length() == 0 ? "" : "\n")
         .Append(WordsBeforePattern(ui::TextOf(filter, language)))
         .Append(" (")
-        .Append(filter.pattern)
+        .Append(filter.glob)
         .Append(")");
   }
   command.Add({text.View()});
@@ -201,7 +198,7 @@ bool FindProgram(const char* name, const char* searchPath, bool (*isExecutable)(
         end == nullptr ? std::strlen(entry) : static_cast<std::size_t>(end - entry);
     if (length > 0 && entry[0] == '/') {
       TextBuilder path(found, capacity);
-      path.Append(entry, length).Append('/').Append(name);
+      AppendPathName(path.Append(entry, length), name, '/');
       if (path.Fits() && isExecutable(found)) {
         return true;
       }

@@ -1,5 +1,6 @@
 #include "ui/terminal/terminal_ui.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,43 +16,51 @@ using ui::DialogOf;
 using ui::TextOf;
 using ui::TitleOf;
 
+void TerminalUserInterface::Say(std::string_view text) {
+  platform::WriteText(out_, text.data(), text.size());
+}
+
 void TerminalUserInterface::Tell(Message message, platform::FileError cause) {
   PrintTitle(DialogOf(message));
-  std::fputs(TextOf(message, language_), out_);
+  Say(TextOf(message, language_));
   const char* const causeLine = CauseOf(cause, language_);
   if (causeLine != nullptr) {
-    std::fputc('\n', out_);
-    std::fputs(causeLine, out_);
+    Say("\n");
+    Say(causeLine);
   }
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  Say("\n");
 }
 
 bool TerminalUserInterface::Ask(Question question, const char*) {
   PrintTitle(DialogOf(question));
-  std::fputs(TextOf(question, language_), out_);
-  std::fputs(" [y/N]: ", out_);
+  Say(TextOf(question, language_));
+  Say(" [y/N]: ");
   return AnswerYes();
 }
 
 void TerminalUserInterface::ReportWritten(const char* path, std::uint32_t bytes) {
-  std::fputc('\n', out_);
+  Say("\n");
   PrintName(words_.wrote, path, static_cast<unsigned>(bytes));
-  std::fflush(out_);
 }
 
 void TerminalUserInterface::PrintName(const char* pattern, const char* name, unsigned bytes) {
-  // Room for every byte of the longest name as a four-byte escape.
+  // Room for every byte of the longest name as a four-byte escape, and for
+  // the words around it.
   static char visible[4 * kPathCapacity];
+  static char line[4 * kPathCapacity + 256];
   TextBuilder text(visible);
   ui::AppendVisibleName(text, name);
-  std::fprintf(out_, pattern, visible, bytes);
+  const int length = std::snprintf(line, sizeof line, pattern, visible, bytes);
+  if (length > 0) {
+    Say({line, static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length)
+                                                              : sizeof line - 1});
+  }
 }
 
 void TerminalUserInterface::PrintTitle(FileDialog dialog) {
-  std::fputc('\n', out_);
-  std::fputs(TitleOf(dialog, language_), out_);
-  std::fputc('\n', out_);
+  Say("\n");
+  Say(TitleOf(dialog, language_));
+  Say("\n");
 }
 
 bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
@@ -60,8 +69,7 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
   char folder[kPathCapacity];
   const bool hasProposal = request.file[0] != '\0';
   if (!(hasProposal && FolderOf(request.file, folder, sizeof folder)) &&
-      !(request.initialFolder != nullptr && request.initialFolder[0] != '\0' &&
-        CopyText(folder, sizeof folder, request.initialFolder)) &&
+      !(HasText(request.initialFolder) && CopyText(folder, sizeof folder, request.initialFolder)) &&
       !platform::ReadWorkingFolder(folder, sizeof folder)) {
     CopyText(folder, sizeof folder, "/");
   }
@@ -72,13 +80,13 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
     PrintName(words_.folder, folder);
   }
   const std::size_t capacity = request.maxFile < kPathCapacity ? request.maxFile : kPathCapacity;
-  const TypedNameContext context = {folder, std::getenv("HOME"), platform::HasAttributes};
+  const TypedNameContext context = {folder, std::getenv("HOME"), platform::PathExists};
   for (;;) {
-    std::fputs(hasProposal ? words_.askWithProposal : words_.askToCancel, out_);
+    Say(hasProposal ? words_.askWithProposal : words_.askToCancel);
     char line[kPathCapacity];
     Answer answer = ReadAnswer(line, sizeof line);
     if (answer == Answer::kHasNul) {
-      std::fputs(words_.hasNul, out_);
+      Say(words_.hasNul);
       continue;
     }
     char chosen[kPathCapacity];
@@ -87,17 +95,17 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
       typed = ResolveTypedName(line, context, chosen, capacity);
     }
     if (answer == Answer::kTooLong || typed == TypedName::kTooLong) {
-      std::fputs(words_.tooLong, out_);
+      Say(words_.tooLong);
       continue;
     }
     if (answer == Answer::kEnd || (typed == TypedName::kEmpty && !hasProposal)) {
-      std::fputc('\n', out_);
+      Say("\n");
       return false;
     }
     if (typed == TypedName::kEmpty) {  // the proposal, taken as it is
       const TypedNameContext literal = {folder, nullptr, [](const char*) { return true; }};
       if (ResolveTypedName(request.file, literal, chosen, capacity) != TypedName::kName) {
-        std::fputs(words_.tooLong, out_);
+        Say(words_.tooLong);
         continue;
       }
     }
@@ -107,13 +115,13 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
     }
     // The open dialog takes only an existing file; the save dialog asks
     // before it takes an existing file's name.
-    if (!forSaving && !platform::HasAttributes(chosen)) {
+    if (!forSaving && !platform::PathExists(chosen)) {
       PrintName(words_.noSuchFile, chosen);
       continue;
     }
-    if (forSaving && platform::HasAttributes(chosen)) {
+    if (forSaving && platform::PathExists(chosen)) {
       PrintName(words_.exists, chosen);
-      std::fputs(words_.replace, out_);
+      Say(words_.replace);
       if (!AnswerYes()) {
         continue;
       }
@@ -124,12 +132,7 @@ bool TerminalUserInterface::ChooseFile(const DialogRequest& request) {
 }
 
 std::size_t TerminalUserInterface::ReadByte(void* in, char* buffer, std::size_t capacity) {
-  const int c = capacity > 0 ? std::fgetc(static_cast<std::FILE*>(in)) : EOF;
-  if (c == EOF) {
-    return 0;
-  }
-  buffer[0] = static_cast<char>(c);
-  return 1;
+  return capacity > 0 ? platform::ReadBytes(*static_cast<platform::File*>(in), buffer, 1) : 0;
 }
 
 // One line of input, its LF (and a CR before it) removed.  A line longer
@@ -137,7 +140,6 @@ std::size_t TerminalUserInterface::ReadByte(void* in, char* buffer, std::size_t 
 // kLongestAnswer bytes) and refused whole; the next line stays for the next
 // answer.  Input that ends before a line does is the end.
 TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std::size_t capacity) {
-  std::fflush(out_);
   std::size_t length = 0;
   bool tooLong = false;
   if (!input_.Next(line, capacity, length, tooLong)) {
@@ -159,8 +161,8 @@ bool TerminalUserInterface::AnswerYes() {
   char line[64];
   Answer answer;
   while ((answer = ReadAnswer(line, sizeof line)) == Answer::kHasNul) {
-    std::fputs(words_.hasNul, out_);
-    std::fputs("[y/N]: ", out_);
+    Say(words_.hasNul);
+    Say("[y/N]: ");
   }
   return answer == Answer::kLine &&
          (EqualIgnoringAsciiCase(line, "y") || EqualIgnoringAsciiCase(line, "yes"));

@@ -17,14 +17,17 @@
 // The open prompt accepts only an existing file.  The save prompt asks
 // before it accepts an existing file's name: "y" or "yes" replaces it,
 // anything else brings the prompt back.  A question of the run reads the
-// same way.  Everything is written to `out` (the standard error stream), in
-// UTF-8 and in the user's language, so that standard output stays clean.
+// same way.  Answers are read from `in` (standard input) a byte at a time,
+// so that nothing past an answer is taken from the stream.  Everything is
+// written to `out` (standard error), in UTF-8 and in the user's language,
+// so that standard output stays clean.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <string_view>
 
 #include "base/line_reader.h"
+#include "platform/platform.h"
 #include "run/user_interface.h"
 #include "ui/terminal/terminal_words.h"
 
@@ -32,8 +35,9 @@ namespace zorep::terminal {
 
 class TerminalUserInterface final : public UserInterface {
  public:
-  TerminalUserInterface(std::FILE* in, std::FILE* out, Language language)
-      : input_({in, ReadByte}, kNoLimit, kLongestAnswer),
+  TerminalUserInterface(platform::File in, platform::File out, Language language)
+      : in_(in),
+        input_({&in_, ReadByte}, kNoLimit, kLongestAnswer),
         out_(out),
         language_(language),
         words_(WordsOf(language)) {}
@@ -48,6 +52,7 @@ class TerminalUserInterface final : public UserInterface {
 
   Answer ReadAnswer(char* line, std::size_t capacity);
   bool AnswerYes();
+  void Say(std::string_view text);
   // A blank line, then the title of `dialog` on a line of its own.
   void PrintTitle(FileDialog dialog);
   // `pattern` with `name` in place of its %s, every control byte in it shown
@@ -61,8 +66,9 @@ class TerminalUserInterface final : public UserInterface {
   // One byte at a time, so that nothing is read past the answer.
   static std::size_t ReadByte(void* in, char* buffer, std::size_t capacity);
 
+  platform::File in_;
   LineReader input_;
-  std::FILE* out_;
+  platform::File out_;
   Language language_;
   const TerminalWords& words_;
 };

@@ -12,7 +12,7 @@ const TerminalWords& WordsOf(Language language) {
       .isFolder = "%s はフォルダーです。ファイル名を入力してください。\n",
       .noSuchFile = "%s: ファイルが見つかりません。\n",
       .exists = "%s は既に存在します。\n",
-      .replace = "上書きしますか? [y/N]: ",
+      .replace = "上書きしますか？ [y/N]: ",
       .wrote = "%s に書き込みました (%u バイト)。\n",
   };
   static const TerminalWords kEnglish = {

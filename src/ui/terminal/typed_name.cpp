@@ -17,14 +17,10 @@ bool IsBlank(char c) {
 bool InFolder(const char* folder, const char* relative, std::size_t length, char* absolute,
               std::size_t capacity) {
   TextBuilder name(absolute, capacity);
-  if (relative[0] != '/') {
-    const std::size_t folderLength = std::strlen(folder);
-    name.Append(folder);
-    if (folderLength == 0 || folder[folderLength - 1] != '/') {
-      name.Append("/");
-    }
+  if (relative[0] == '/') {
+    return name.Append(relative, length).Fits();
   }
-  return name.Append(relative, length).Fits();
+  return AppendPathName(name.Append(folder), {relative, length}, '/').Fits();
 }
 
 }  // namespace
@@ -67,7 +63,7 @@ TypedName ResolveTypedName(const char* typed, const TypedNameContext& context, c
   } else {
     std::size_t start = 0;
     const char* home = context.home;
-    if (typed[0] == '~' && (length == 1 || typed[1] == '/') && home != nullptr && home[0] != '\0') {
+    if (typed[0] == '~' && (length == 1 || typed[1] == '/') && HasText(home)) {
       text.Append(home);
       start = 1;
     }

@@ -11,21 +11,27 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/utf16.h"
+#include "platform/win32/wide_text.h"
 #include "ui/win32/dialog_record.h"
 #include "ui/win32/dialog_words.h"
 
 namespace zorep::win32 {
 namespace {
 
-using platform::CodePageToWide;
 using platform::Utf8ToWide;
 using platform::WideToUtf8;
 
-// A text in `codePage`, terminated, as UTF-16.
-void TextToWide(unsigned codePage, const char* text, wchar_t* wide, std::size_t capacity) {
-  const std::size_t units = CodePageToWide(codePage, text, std::strlen(text) + 1, wide, capacity);
-  if (units == 0) {
+// The system's own values of the flags that the rendering sets.
+static_assert(kOfnOverwritePrompt == OFN_OVERWRITEPROMPT && kOfnHideReadOnly == OFN_HIDEREADONLY &&
+              kOfnFileMustExist == OFN_FILEMUSTEXIST);
+static_assert(kMbYesNo == MB_YESNO && kMbIconError == MB_ICONERROR &&
+              kMbIconQuestion == MB_ICONQUESTION && kMbIconWarning == MB_ICONWARNING &&
+              kMbDefaultButton2 == MB_DEFBUTTON2 && kMbSetForeground == MB_SETFOREGROUND &&
+              kMbTopmost == MB_TOPMOST && kIdYes == IDYES);
+
+// A UTF-8 text as UTF-16, terminated; empty when it does not convert.
+void TextToWide(const char* text, wchar_t* wide, std::size_t capacity) {
+  if (!Utf8ToWide(text, wide, capacity)) {
     wide[0] = L'\0';
   }
 }
@@ -68,8 +74,8 @@ int Show(const MessageBoxText& box, const char* above = nullptr) {
     std::wmemcpy(wideText + used, L"\n\n", 2);
     used += 2;
   }
-  TextToWide(box.codePage, box.text, wideText + used, std::size(wideText) - used);
-  TextToWide(box.codePage, box.caption, wideCaption, 128);
+  TextToWide(box.text, wideText + used, std::size(wideText) - used);
+  TextToWide(box.caption, wideCaption, 128);
   return MessageBoxOfSystem(wideText, wideCaption, box.style);
 }
 
@@ -138,17 +144,8 @@ class Dialogs final : public UserInterface {
     if (code == 0) {
       return;  // cancelled
     }
-    char text[160];
-    char digits[] = " (0x0000)";
-    for (int digit = 7; digit > 3; --digit) {
-      digits[digit] = "0123456789ABCDEF"[(code >> ((7 - digit) * 4)) & 0xF];
-    }
-    TextBuilder(text).Append(DialogFailedText(language_)).Append(digits);
-    MessageBoxText box = {};
-    CopyText(box.text, sizeof box.text, text);
-    box.caption = "zorep";
-    box.style = kMbIconError | kMbSetForeground | kMbTopmost;
-    box.codePage = language_ == ui::Language::kJapanese ? kCodePage932 : kCodePageUtf8;
+    MessageBoxText box;
+    ComposeDialogFailure(code, language_, box);
     Show(box);
   }
 
@@ -158,16 +155,23 @@ class Dialogs final : public UserInterface {
 }  // namespace
 
 bool ConvertDialogTexts(const DialogRecord& record, WideDialogTexts& texts) {
-  // The filter's parts each end in a NUL, and one more NUL ends them all.
-  std::size_t filterLength = 0;
-  while (record.filter[filterLength] != '\0') {
-    filterLength += std::strlen(record.filter + filterLength) + 1;
+  // Each filter's words, then its pattern, each ended by a NUL, and one more
+  // NUL after the last.
+  std::size_t used = 0;
+  const auto add = [&](const char* text) {
+    if (!Utf8ToWide(text, texts.filter + used, std::size(texts.filter) - used - 1)) {
+      return false;
+    }
+    used += std::wcslen(texts.filter + used) + 1;
+    return true;
+  };
+  for (const ui::FileFilter& filter : record.filters) {
+    if (!add(ui::TextOf(filter, record.language)) || !add(filter.pattern)) {
+      return false;
+    }
   }
-  ++filterLength;
-  if (CodePageToWide(record.codePage, record.filter, filterLength, texts.filter,
-                     std::size(texts.filter)) == 0 ||
-      CodePageToWide(record.codePage, record.title, std::strlen(record.title) + 1, texts.title,
-                     std::size(texts.title)) == 0) {
+  texts.filter[used] = L'\0';
+  if (!Utf8ToWide(record.title, texts.title, std::size(texts.title))) {
     return false;
   }
   if (record.initialFolder == nullptr ||

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/win32/utf16.h"
+#include "platform/win32/wide_text.h"
 #include "ui/win32/dialog_words.h"
 
 namespace zorep::win32 {

@@ -1,4 +1,4 @@
-#include "paths/wine_prefixes.h"
+#include "paths/game/wine_prefixes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +14,9 @@ namespace {
 // "<first>/<second>" (and "/<third>" when given) into `buffer`.
 bool JoinPath(char* buffer, const char* first, const char* second, const char* third = nullptr) {
   TextBuilder path(buffer, kPathCapacity);
-  path.Append(first).Append("/").Append(second);
+  AppendPathName(path.Append(first), second, '/');
   if (third != nullptr) {
-    path.Append("/").Append(third);
+    AppendPathName(path, third, '/');
   }
   return path.Fits();
 }
@@ -75,8 +75,7 @@ bool FullPath(const char* value, std::size_t length, const char* home, char* pre
               std::size_t capacity) {
   TextBuilder path(prefix, capacity);
   if (length >= 2 && value[0] == '~' && value[1] == '/') {
-    return home != nullptr && home[0] != '\0' &&
-           path.Append(home).Append(value + 1, length - 1).Fits();
+    return HasText(home) && path.Append(home).Append(value + 1, length - 1).Fits();
   }
   return length > 0 && value[0] == '/' && path.Append(value, length).Fits();
 }
@@ -511,12 +510,12 @@ bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& 
     return false;
   }
   Search search(calls, state, prefix, capacity);
-  if (start.winePrefix != nullptr && start.winePrefix[0] != '\0') {
+  if (HasText(start.winePrefix)) {
     search.Examine(start.winePrefix);
     return search.done();
   }
   const char* home = start.home;
-  if (home == nullptr || home[0] == '\0') {
+  if (!HasText(home)) {
     return false;
   }
   char wine[kPathCapacity];

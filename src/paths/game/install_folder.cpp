@@ -1,4 +1,4 @@
-#include "paths/install_folder.h"
+#include "paths/game/install_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 
 #include "base/path.h"
 #include "base/text.h"
-#include "paths/system_reg.h"
-#include "paths/wine_prefixes.h"
+#include "paths/game/system_reg.h"
+#include "paths/game/wine_prefixes.h"
 #include "platform/platform.h"
 
 namespace zorep {
@@ -126,7 +126,7 @@ bool TakeSameName(void* state, const char* entry) {
 // length); at the first part that is not there either, the rest stays as it
 // is.
 void MatchLetterCase(char* path, std::size_t from) {
-  if (platform::HasAttributes(path)) {
+  if (platform::PathExists(path)) {
     return;
   }
   for (std::size_t separator = from; path[separator] == '/';) {
@@ -134,7 +134,7 @@ void MatchLetterCase(char* path, std::size_t from) {
     const std::size_t end = start + std::strcspn(path + start, "/");
     const char after = path[end];
     path[end] = '\0';
-    const bool exists = platform::HasAttributes(path);
+    const bool exists = platform::PathExists(path);
     path[end] = after;
     if (!exists) {
       SameName same{path + start, end - start, {}, false};

@@ -1,10 +1,10 @@
-#include "paths/default_save.h"
+#include "paths/game/default_save.h"
 
 #include <cstring>
 
 #include "base/path.h"
-#include "paths/install_folder.h"
-#include "paths/remembered_paths.h"
+#include "paths/game/install_folder.h"
+#include "paths/settings/remembered_paths.h"
 
 namespace zorep {
 namespace {
@@ -24,7 +24,7 @@ void FindDefaultSave(char* inputName) {
   const bool found = FindInstallFolder(inputName, kPathCapacity);
   const std::size_t length = found ? std::strlen(inputName) : 0;
   if (length == 0 || length > kLongestInstallFolder ||
-      !AppendPathPart(inputName, kSaveFolderName) || !PathExists(inputName) ||
+      !AppendPathPart(inputName, kSaveFolderName) || !platform::PathExists(inputName) ||
       !AppendPathPart(inputName, kDefaultSaveName)) {
     ClearPath(inputName);
   }

@@ -27,9 +27,6 @@ struct NameCoding {
 };
 inline constexpr NameCoding kSystemCoding = {platform::NameToNarrow, platform::NarrowToName};
 
-// True when the system reports attributes for `path`: files and folders alike.
-bool PathExists(const char* path);
-
 // Fills the two empty names from the settings file.  A name whose folder no
 // longer exists, whose line has no separator, is longer than a name buffer,
 // ends before its CR or has no exact form as a name is left empty.  A

@@ -1,5 +1,5 @@
 // Texts at the Windows boundary: the system's calls take UTF-16, zorep holds
-// names in UTF-8 and the dialogs' fixed texts in code page 932.  Every conversion is
+// names and every text it shows in UTF-8.  Every conversion is
 // exact: a text that has no exact UTF-16 form, or a UTF-16 text that has no
 // exact UTF-8 form, is refused, never replaced by a look-alike.
 #pragma once
@@ -25,11 +25,6 @@ bool Utf8ToWide(const char* text, wchar_t* wide, std::size_t capacity);
 // UTF-16 `wide` into `text`, terminated; false when it holds an unpaired
 // surrogate or does not fit in `capacity` bytes.
 bool WideToUtf8(const wchar_t* wide, char* text, std::size_t capacity);
-// `length` bytes of text in code page `codePage` (932, or 65001 for UTF-8;
-// NULs included) into `wide`; returns the units written, 0 when a byte
-// sequence is no character or there is no room.
-std::size_t CodePageToWide(unsigned codePage, const char* text, std::size_t length, wchar_t* wide,
-                           std::size_t capacity);
 // `path` as the file calls take it: UTF-16, and from kShortPathLimit units
 // on the full path in the "\\?\" form, which has no length limit.
 bool ToSystemPath(const char* path, wchar_t* wide, std::size_t capacity);

@@ -1,6 +1,6 @@
-#include "paths/settings_places.h"
+#include "paths/settings/settings_places.h"
 
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 
 namespace zorep {
@@ -20,7 +20,9 @@ void FindSettingsPlaces(const char* workingFolder, SettingsPlaces& places) {
 }
 
 const char* SettingsToRead(const SettingsPlaces& places) {
-  const auto found = [](const char* place) { return !IsEmptyPath(place) && PathExists(place); };
+  const auto found = [](const char* place) {
+    return !IsEmptyPath(place) && platform::PathExists(place);
+  };
   if (found(places.working)) {
     return places.working;
   }
@@ -30,7 +32,8 @@ const char* SettingsToRead(const SettingsPlaces& places) {
 void StoreSettings(const SettingsPlaces& places, const char* inputName, const char* outputName) {
   if (!IsEmptyPath(places.working)) {
     // One found in the working folder is the one the next run reads there.
-    if (StoreRememberedPaths(places.working, inputName, outputName) || PathExists(places.working)) {
+    if (StoreRememberedPaths(places.working, inputName, outputName) ||
+        platform::PathExists(places.working)) {
       return;
     }
   }

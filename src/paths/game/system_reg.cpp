@@ -1,4 +1,4 @@
-#include "paths/system_reg.h"
+#include "paths/game/system_reg.h"
 
 #include <cstdint>
 #include <cstring>

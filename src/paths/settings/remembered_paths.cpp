@@ -1,4 +1,4 @@
-#include "paths/remembered_paths.h"
+#include "paths/settings/remembered_paths.h"
 
 #include <cstddef>
 #include <cstring>
@@ -116,7 +116,7 @@ bool FitsOnALine(const char* name) {
 // part of another character.
 bool FolderOfNameExists(const char* name) {
   char folder[kPathCapacity];
-  return FolderOf(name, folder, sizeof folder) && PathExists(folder);
+  return FolderOf(name, folder, sizeof folder) && platform::PathExists(folder);
 }
 
 // Appends `text` and CR LF to `content` at `length`.
@@ -129,10 +129,6 @@ void AppendLine(char* content, std::size_t& length, const char* text) {
 }
 
 }  // namespace
-
-bool PathExists(const char* path) {
-  return platform::HasAttributes(path);
-}
 
 void LoadRememberedPaths(const char* settingsPath, char* inputName, char* outputName,
                          const NameCoding& coding) {

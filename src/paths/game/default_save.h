@@ -1,7 +1,7 @@
 // The game's own save file, proposed when no save file is remembered.
 #pragma once
 
-#include "paths/install_folder.h"
+#include "paths/game/install_folder.h"
 
 namespace zorep {
 

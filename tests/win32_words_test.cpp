@@ -1,0 +1,154 @@
+// How the Windows program shows each dialog, message and question: the
+// file dialog record's fields and the message boxes' texts, captions and
+// styles, in both languages.  The flags are the system's own values
+// (common_dialogs.cpp holds the constants to <windows.h>).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/expected_texts.h"
+#include "ui/win32/dialog_words.h"
+
+namespace zorep::win32 {
+namespace {
+
+using platform::FileError;
+using ui::Language;
+namespace readable = test::readable;
+
+// OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, and OFN_OVERWRITEPROMPT |
+// OFN_HIDEREADONLY.
+constexpr std::uint32_t kOpenFlags = 0x1004;
+constexpr std::uint32_t kSaveFlags = 0x6;
+// MB_SETFOREGROUND | MB_TOPMOST: a box without an owner window stays in front.
+constexpr unsigned kInFront = 0x10000 | 0x40000;
+constexpr unsigned kWarningBox = 0x30 | kInFront;  // MB_ICONWARNING
+constexpr unsigned kErrorBox = 0x10 | kInFront;    // MB_ICONERROR
+// MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2: Enter answers No.
+constexpr unsigned kQuestionBox = 0x4 | 0x20 | 0x100 | kInFront;
+
+std::vector<std::string> FilterParts(const DialogRecord& record) {
+  std::vector<std::string> parts;
+  for (const ui::FileFilter& filter : record.filters) {
+    parts.emplace_back(ui::TextOf(filter, record.language));
+    parts.emplace_back(filter.pattern);
+  }
+  return parts;
+}
+
+TEST(Win32Words, EachDialogsRecord) {
+  struct Case {
+    FileDialog dialog;
+    Language language;
+    std::vector<std::string> filter;
+    std::uint32_t filterIndex;
+    std::uint32_t flags;
+    std::string title;
+  } const cases[] = {
+      {FileDialog::kOpenSave,
+       Language::kJapanese,
+       {readable::kOpenFilter[0], readable::kOpenFilter[1]},
+       0,
+       kOpenFlags,
+       readable::kOpenTitle},
+      {FileDialog::kSaveReport,
+       Language::kJapanese,
+       {readable::kSaveFilter[0], readable::kSaveFilter[1], readable::kSaveFilter[2],
+        readable::kSaveFilter[3]},
+       1,
+       kSaveFlags,
+       readable::kSaveTitle},
+      {FileDialog::kOpenSave,
+       Language::kEnglish,
+       {"Zanteros save data (*.dat)", "*.dat"},
+       0,
+       kOpenFlags,
+       "Zanteros data export - choose the save file"},
+      {FileDialog::kSaveReport,
+       Language::kEnglish,
+       {"Text files (*.txt)", "*.txt", "All files (*.*)", "*.*"},
+       1,
+       kSaveFlags,
+       "Zanteros data export - choose the report file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    char name[kPathCapacity] = "proposed";
+    const DialogRecord record =
+        DialogRecordFor({c.dialog, name, kPathCapacity, "start"}, c.language);
+    EXPECT_EQ(FilterParts(record), c.filter);
+    EXPECT_EQ(record.filterIndex, c.filterIndex);
+    EXPECT_EQ(record.flags, c.flags);
+    EXPECT_EQ(record.title, c.title);
+    EXPECT_EQ(record.file, name);
+    EXPECT_EQ(record.maxFile, kPathCapacity);
+    EXPECT_STREQ(record.initialFolder, "start");
+  }
+}
+
+// Each message under the title of its dialog, with its icon, and a line
+// naming the cause where there is one.
+TEST(Win32Words, EachMessageBox) {
+  struct Case {
+    Message message;
+    FileError cause;
+    Language language;
+    std::string text;
+    std::string caption;
+    unsigned style;
+  } const cases[] = {
+      {Message::kNotSaveFile, FileError::kNone, Language::kJapanese, readable::kNotSaveFile,
+       readable::kOpenTitle, kWarningBox},
+      {Message::kCannotOpenSave, FileError::kInUse, Language::kJapanese,
+       std::string(readable::kCannotOpenSave) + "\n" + readable::kInUseCause, readable::kOpenTitle,
+       kErrorBox},
+      {Message::kCannotCreate, FileError::kReadOnly, Language::kJapanese,
+       std::string(readable::kCannotCreate) + "\n" + readable::kReadOnlyCause, readable::kSaveTitle,
+       kErrorBox},
+      {Message::kWriteFailed, FileError::kOther, Language::kJapanese, readable::kWriteFailed,
+       readable::kSaveTitle, kErrorBox},
+      {Message::kWriteFailedLeftover, FileError::kNoSpace, Language::kJapanese,
+       std::string(readable::kWriteFailedLeftover) + "\n" + readable::kNoSpaceCause,
+       readable::kSaveTitle, kErrorBox},
+      {Message::kWrittenUnconfirmed, FileError::kNone, Language::kJapanese,
+       readable::kWrittenUnconfirmed, readable::kSaveTitle, kErrorBox},
+      {Message::kOutputFailed, FileError::kNone, Language::kJapanese, readable::kOutputFailed,
+       readable::kSaveTitle, kErrorBox},
+      {Message::kCannotCreate, FileError::kNoAccess, Language::kEnglish,
+       "The report file could not be created.\nAccess was denied.",
+       "Zanteros data export - choose the report file", kErrorBox},
+      {Message::kNotSaveFile, FileError::kNone, Language::kEnglish,
+       "This is not a Zanteros save file.", "Zanteros data export - choose the save file",
+       kWarningBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageBoxText box;
+    ComposeMessage(c.message, c.cause, c.language, box);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.style, c.style);
+  }
+}
+
+TEST(Win32Words, TheQuestionAndAFailedDialog) {
+  MessageBoxText box;
+  ComposeQuestion(Question::kReplaceExtended, Language::kJapanese, box);
+  EXPECT_STREQ(box.text, readable::kReplaceExtended);
+  EXPECT_STREQ(box.caption, readable::kSaveTitle);
+  EXPECT_EQ(box.style, kQuestionBox);
+  ComposeQuestion(Question::kReplaceExtended, Language::kEnglish, box);
+  EXPECT_STREQ(box.text, "The name with .txt added at its end already exists.\nReplace it?");
+  EXPECT_STREQ(box.caption, "Zanteros data export - choose the report file");
+
+  ComposeDialogFailure(0x3003, Language::kJapanese, box);
+  EXPECT_EQ(box.text, std::string(readable::kDialogFailed) + " (0x3003)");
+  EXPECT_STREQ(box.caption, "zorep");
+  EXPECT_EQ(box.style, kErrorBox);
+  ComposeDialogFailure(0xA, Language::kEnglish, box);
+  EXPECT_STREQ(box.text, "The dialog could not be shown. (0x000A)");
+}
+
+}  // namespace
+}  // namespace zorep::win32
