@@ -446,7 +446,7 @@ class ScriptedUser final : public UserInterface {
     std::memcpy(request.file, name, length + 1);
     return true;
   }
-  void Tell(Message, platform::FileError) override { ++messages; }
+  void Tell(const Notice&) override { ++messages; }
   bool Ask(Question, const char*) override {
     ++messages;
     return true;

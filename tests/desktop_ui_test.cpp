@@ -506,7 +506,7 @@ TEST_F(DesktopTest, AFailingToolIsACancelAfterAnErrorBox) {
       } else if (step == 1) {
         answer = zenity_.Ask(Question::kReplaceExtended, file);
       } else {
-        zenity_.Tell(Message::kNotSaveFile, FileError::kNone);
+        zenity_.Tell({Message::kNotSaveFile, FileError::kNone});
         answer = false;
       }
       EXPECT_FALSE(answer);
@@ -526,7 +526,7 @@ TEST_F(DesktopTest, TheQuestionAndTheMessagesAsTheToolShowsThem) {
   script_ = Script({{true, 0, ""}, {true, 1, ""}, {true, 0, ""}});
   EXPECT_TRUE(zenity_.Ask(Question::kReplaceExtended, "/r/report.txt"));
   EXPECT_FALSE(zenity_.Ask(Question::kReplaceExtended, "/r/report.txt"));
-  zenity_.Tell(Message::kCannotCreate, FileError::kNoAccess);
+  zenity_.Tell({Message::kCannotCreate, FileError::kNoAccess});
   ASSERT_EQ(script_.runs.size(), 3u);
   Command question;
   QuestionCommand(Tool::kZenity, "/usr/bin/zenity", Question::kReplaceExtended, Language::kEnglish,

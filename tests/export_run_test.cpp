@@ -80,7 +80,7 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   ScriptedUser user({notSave_, report_});
   EXPECT_EQ(Run(user), kNothingRead);
   ASSERT_EQ(user.dialogs.size(), 1u) << "no save dialog after the warning";
-  EXPECT_EQ(user.told, (Tolds{{Message::kNotSaveFile, FileError::kNone}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kNotSaveFile, FileError::kNone, notSave_, ""}}));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
   EXPECT_EQ(Run(user), kNothingRead);
   platform::CloseFile(held);
   EXPECT_EQ(user.dialogs.size(), 1u);
-  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kInUse}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kInUse, save_, ""}}));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -102,7 +102,8 @@ TEST_F(ExportRunTest, AChosenSaveNameLongerThanTheBufferIsReported) {
   ScriptedUser user({folder_.Child(std::string(kPathCapacity, 's')), report_});
   EXPECT_EQ(Run(user), kNothingRead);
   EXPECT_EQ(user.dialogs.size(), 1u);
-  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kNameTooLong}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotOpenSave, FileError::kNameTooLong, "", ""}}))
+      << "a chosen name that does not fit is not known";
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -190,18 +191,19 @@ TEST_F(ExportRunTest, AReportThatCannotBeCreatedIsReportedWithItsCause) {
     const char* what;
     std::string chosen;
     FileError cause;
+    std::string named;  // the file the message is about
   } const cases[] = {
-      {"missing folder", nowhere, FileError::kMissing},
-      {"no room for .txt", noRoom, FileError::kNameTooLong},
-      {"a folder", folder, FileError::kNotRegularFile},
+      {"missing folder", nowhere, FileError::kMissing, nowhere + ".txt"},
+      {"no room for .txt", noRoom, FileError::kNameTooLong, noRoom},
+      {"a folder", folder, FileError::kNotRegularFile, folder},
       {"chosen name longer than the buffer", folder_.Child(std::string(kPathCapacity, 'r')),
-       FileError::kNameTooLong},
+       FileError::kNameTooLong, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedUser user({save_, c.chosen});
     EXPECT_EQ(Run(user), kSaveRead);
-    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, c.cause}}));
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, c.cause, c.named, ""}}));
     EXPECT_EQ(NewFiles(), std::vector<std::string>{"a-folder.txt"});
     EXPECT_TRUE(user.written.empty());
   }
@@ -289,7 +291,7 @@ TEST_F(ExportRunTest, AFailedReportBringsTheSaveDialogBack) {
   ExpectDialog(user.dialogs[2], FileDialog::kSaveReport);
   EXPECT_EQ(user.dialogs[2].file, failed);
   EXPECT_EQ(user.dialogs[2].initialFolder, "");
-  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kMissing}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kMissing, failed, ""}}));
   EXPECT_EQ(test::ReadBytes(report_).size(), 5278u);
   EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
 
@@ -321,9 +323,11 @@ TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
     std::string dropped;
     Told told;
   } const cases[] = {
-      {notSave_, {Message::kNotSaveFile, FileError::kNone}},
-      {folder_.Child("none.dat"), {Message::kCannotOpenSave, FileError::kMissing}},
-      {std::string(kPathCapacity, 'd'), {Message::kCannotOpenSave, FileError::kNameTooLong}},
+      {notSave_, {Message::kNotSaveFile, FileError::kNone, notSave_, ""}},
+      {folder_.Child("none.dat"),
+       {Message::kCannotOpenSave, FileError::kMissing, folder_.Child("none.dat"), ""}},
+      {std::string(kPathCapacity, 'd'),
+       {Message::kCannotOpenSave, FileError::kNameTooLong, std::string(kPathCapacity, 'd'), ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped.substr(0, 64));

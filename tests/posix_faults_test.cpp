@@ -186,31 +186,31 @@ TEST_F(PosixFaultsTest, AFailedReplacementKeepsTheOldReportAndSaysWhy) {
          Fault::writesLeft = 1, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       Told{Message::kWriteFailed, FileError::kNoSpace}},
+       Told{Message::kWriteFailed, FileError::kNoSpace, report_, ""}},
       {"disk full at line 40",
        [] {
          Fault::writesLeft = 40, Fault::error = ENOSPC, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       Told{Message::kWriteFailed, FileError::kNoSpace}},
+       Told{Message::kWriteFailed, FileError::kNoSpace, report_, ""}},
       {"input/output error",
        [] {
          Fault::writesLeft = 3, Fault::error = EIO, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       Told{Message::kWriteFailed, FileError::kOther}},
+       Told{Message::kWriteFailed, FileError::kOther, report_, ""}},
       {"a write that moves nothing",
        [] {
          Fault::writesLeft = 5, Fault::error = 0, Fault::signal = 0;
          platform::FileSystemCalls().write = Fault::Write;
        },
-       Told{Message::kWriteFailed, FileError::kNoSpace}},
+       Told{Message::kWriteFailed, FileError::kNoSpace, report_, ""}},
       {"the sync fails", [] { platform::FileSystemCalls().fsync = Fault::FailingSync; },
-       Told{Message::kWriteFailed, FileError::kOther}},
+       Told{Message::kWriteFailed, FileError::kOther, report_, ""}},
       {"the rename fails", [] { platform::FileSystemCalls().rename = Fault::FailingRename; },
-       Told{Message::kWriteFailed, FileError::kOther}},
+       Told{Message::kWriteFailed, FileError::kOther, report_, ""}},
       {"fchmod fails", [] { platform::FileSystemCalls().fchmod = Fault::FailingFchmod; },
-       Told{Message::kCannotCreate, FileError::kNoAccess}},
+       Told{Message::kCannotCreate, FileError::kNoAccess, report_, ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.fault);
@@ -307,7 +307,7 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
     ScriptedUser user({save_, report_});
     if (row.report) {
       EXPECT_EQ(Run(user), kSaveRead);
-      EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kInUse}}));
+      EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kInUse, report_, ""}}));
     } else {
       // The settings file is read as missing and not replaced at the end.
       const std::string other = folder_.Child("other.txt");
@@ -355,9 +355,10 @@ TEST_F(PosixFaultsTest, FifosAndDevicesNeverBlock) {
     std::string save;
     Told message;
   } const rows[] = {
-      {"a FIFO as the save", fifo, Told{Message::kCannotOpenSave, FileError::kNotRegularFile}},
+      {"a FIFO as the save", fifo,
+       Told{Message::kCannotOpenSave, FileError::kNotRegularFile, fifo, ""}},
       {"/dev/zero as the save", "/dev/zero",
-       Told{Message::kCannotOpenSave, FileError::kNotRegularFile}},
+       Told{Message::kCannotOpenSave, FileError::kNotRegularFile, "/dev/zero", ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -388,7 +389,7 @@ TEST_F(PosixFaultsTest, AReportNameThatIsNoRegularFileIsRefused) {
     SCOPED_TRACE(chosen);
     ScriptedUser user({save_, chosen});
     EXPECT_EQ(Run(user), kSaveRead);
-    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNotRegularFile}}));
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNotRegularFile, chosen, ""}}));
   }
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::is_symlink(device));
@@ -429,7 +430,8 @@ TEST_F(PosixFaultsTest, AnUnfinishedFileThatCannotBeRemovedIsSaidToStay) {
     platform::FileSystemCalls().unlink = Fault::FailingUnlink;
     ScriptedUser user({save_, report_});
     EXPECT_EQ(Run(user), kSaveRead);
-    EXPECT_EQ(user.told, (Tolds{{Message::kWriteFailedLeftover, FileError::kNoSpace}}));
+    EXPECT_EQ(user.told,
+              (Tolds{{Message::kWriteFailedLeftover, FileError::kNoSpace, report_, ""}}));
   }
   EXPECT_EQ(test::ReadBytes(report_), kOldReport);
   EXPECT_EQ(Leftovers(folder_.path()), 1);
@@ -447,7 +449,7 @@ TEST_F(PosixFaultsTest, AFailedSyncOfTheFolderIsSaid) {
   platform::FileSystemCalls().fsync = Fault::FolderSyncFails;
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kSaveRead);
-  EXPECT_EQ(user.told, (Tolds{{Message::kWrittenUnconfirmed, FileError::kNoSpace}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kWrittenUnconfirmed, FileError::kNoSpace, report_, ""}}));
   EXPECT_TRUE(user.written.empty());
   EXPECT_EQ(test::ReadBytes(report_), SampleReport());
   EXPECT_EQ(test::ReadBytes(settings_), oldSettings_);
@@ -463,7 +465,7 @@ TEST_F(PosixFaultsTest, ALockTakenDuringTheWriteKeepsTheOldReport) {
   platform::FileSystemCalls().write = Fault::Write;
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kSaveRead);
-  EXPECT_EQ(user.told, (Tolds{{Message::kWriteFailed, FileError::kInUse}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kWriteFailed, FileError::kInUse, report_, ""}}));
   ExpectUntouched();
 }
 
@@ -479,7 +481,7 @@ TEST_F(PosixFaultsTest, AReadOnlyFileIsNotReplaced) {
     chmod(report_.c_str(), mode);
     ScriptedUser user({save_, report_}, test::Reply::kYes);
     EXPECT_EQ(Run(user), kSaveRead);
-    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kReadOnly}}));
+    EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kReadOnly, report_, ""}}));
     struct stat status;
     ASSERT_EQ(stat(report_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, mode);
@@ -511,9 +513,10 @@ TEST_F(PosixFaultsTest, AHardLinkedReportIsWrittenInPlace) {
     int writesLeft;  // the copy of the old report is the first write
     Told shown;
   } const rows[] = {
-      {"the copy cannot be made", 1, Told{Message::kCannotCreate, FileError::kNoSpace}},
+      {"the copy cannot be made", 1,
+       Told{Message::kCannotCreate, FileError::kNoSpace, report_, ""}},
       {"disk full in the middle of the report", 20,
-       Told{Message::kWriteFailed, FileError::kNoSpace}},
+       Told{Message::kWriteFailed, FileError::kNoSpace, report_, ""}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -668,7 +671,7 @@ TEST_F(PosixFaultsTest, IgnoredSignalsStayIgnored) {
 
   test::WriteBytes(report_, kOldReport);
   test::WriteBytes(settings_, oldSettings_);
-  const Told fullDisk = Told{Message::kWriteFailed, FileError::kNoSpace};
+  const Told fullDisk = Told{Message::kWriteFailed, FileError::kNoSpace, report_, ""};
   EXPECT_EQ(RunIgnoring(SIGXFSZ,
                         [&] {
                           const rlimit limit = {1024, 1024};
@@ -868,7 +871,7 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   EXPECT_TRUE(platform::PathExists(planted.c_str())) << "so the replace question is asked";
   ScriptedUser user({save_, planted}, test::Reply::kYes);
   EXPECT_EQ(Run(user), kSaveRead);
-  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNoAccess}}));
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNoAccess, planted, ""}}));
   EXPECT_EQ(test::ReadBytes(victim), "root's own\n");
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
   EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));

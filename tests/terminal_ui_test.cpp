@@ -404,7 +404,7 @@ TEST(TerminalMessages, TheRunsMessagesInTheUsersLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Terminal terminal("", c.language);
-    terminal.ui().Tell(c.message, c.cause);
+    terminal.ui().Tell({c.message, c.cause});
     EXPECT_EQ(terminal.Shown(), c.shown);
   }
 }

@@ -72,18 +72,18 @@ void ReadSave(RunState& run, UserInterface& user, const char* droppedSave) {
     return;
   }
   if (IsEmptyPath(run.inputName)) {  // chosen or dropped, but longer than the buffer
-    user.Tell(Message::kCannotOpenSave, platform::FileError::kNameTooLong);
+    user.Tell({Message::kCannotOpenSave, platform::FileError::kNameTooLong, droppedSave});
     return;
   }
   const platform::File file = platform::OpenForReading(run.inputName);
   if (!platform::IsOpen(file)) {
-    user.Tell(Message::kCannotOpenSave, platform::LastFileError());
+    user.Tell({Message::kCannotOpenSave, platform::LastFileError(), run.inputName});
     return;
   }
   if (ReadSaveSummary(file, run.summary)) {
     run.progress = kSaveRead;
   } else {
-    user.Tell(Message::kNotSaveFile, platform::FileError::kNone);
+    user.Tell({Message::kNotSaveFile, platform::FileError::kNone, run.inputName});
   }
   platform::CloseFile(file);
 }
@@ -101,7 +101,8 @@ bool ChooseReportName(RunState& run, UserInterface& user) {
     const std::size_t chosenLength = std::strlen(run.outputName);
     // Chosen, but longer than the buffer, or than the buffer with ".txt".
     if (IsEmptyPath(run.outputName) || !EnsureTextExtension(run.outputName)) {
-      user.Tell(Message::kCannotCreate, platform::FileError::kNameTooLong);
+      user.Tell({Message::kCannotCreate, platform::FileError::kNameTooLong,
+                 IsEmptyPath(run.outputName) ? nullptr : run.outputName});
       continue;
     }
     const bool extended = std::strlen(run.outputName) != chosenLength;
@@ -124,7 +125,7 @@ void WriteReport(RunState& run, UserInterface& user) {
       user.ReportWritten(run.outputName, kReportLength);
       return;
     }
-    user.Tell(failure.message, failure.cause);
+    user.Tell({failure.message, failure.cause, run.outputName});
     ClearPath(run.saveFolder);  // the dialog starts from the name that failed
   }
 }

@@ -35,6 +35,15 @@ enum class Question : int {
   kCount
 };
 
+// A message as the run tells it: which message, the cause of the file
+// failure behind it, and the files it is about.
+struct Notice {
+  Message message;
+  platform::FileError cause = platform::FileError::kNone;  // kNone: no file failure behind it
+  const char* file = nullptr;  // the file it is about; null where it is about none
+  const char* kept = nullptr;  // a file zorep kept for the user to know of (a copy); null: none
+};
+
 // A file dialog as the run opens it.
 struct DialogRequest {
   FileDialog dialog;
@@ -51,8 +60,8 @@ class UserInterface {
   // path that does not fit in request.maxFile bytes is never cut:
   // request.file is then empty (all zero).
   virtual bool ChooseFile(const DialogRequest& request) = 0;
-  // A message; `cause` is kNone where there is no file failure behind it.
-  virtual void Tell(Message message, platform::FileError cause) = 0;
+  // A message.
+  virtual void Tell(const Notice& notice) = 0;
   // A question about the file `name`; true for yes.
   virtual bool Ask(Question question, const char* name) = 0;
   // Told once the report `path` of `bytes` bytes is in place.

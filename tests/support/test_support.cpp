@@ -132,14 +132,21 @@ void PrintTo(const Told& told, std::ostream* out) {
   const char* const cause = ui::CauseOf(told.cause, ui::Language::kEnglish);
   *out << " with cause " << (cause != nullptr ? cause : "none") << " ("
        << static_cast<int>(told.cause) << ")";
+  if (!told.file.empty()) {
+    *out << " about " << told.file;
+  }
+  if (!told.kept.empty()) {
+    *out << ", kept " << told.kept;
+  }
 }
 
 void PrintTo(const Asked& asked, std::ostream* out) {
   *out << '"' << ui::TextOf(asked.question, ui::Language::kEnglish) << "\" about " << asked.name;
 }
 
-void ScriptedUser::Tell(Message message, platform::FileError cause) {
-  told.push_back({message, cause});
+void ScriptedUser::Tell(const Notice& notice) {
+  told.push_back({notice.message, notice.cause, notice.file != nullptr ? notice.file : "",
+                  notice.kept != nullptr ? notice.kept : ""});
 }
 
 bool ScriptedUser::Ask(Question question, const char* name) {

@@ -56,10 +56,13 @@ struct SeenDialog {
   std::string initialFolder;  // "<null>" for none
 };
 
-// A message the run told, with the cause of the file failure behind it.
+// A message the run told, with the cause of the file failure behind it and
+// the files it named ("" for none).
 struct Told {
   Message message;
   platform::FileError cause;
+  std::string file;
+  std::string kept;
   bool operator==(const Told&) const = default;
 };
 
@@ -88,7 +91,7 @@ class ScriptedUser final : public UserInterface {
       : answers_(std::move(answers)), reply_(reply) {}
 
   bool ChooseFile(const DialogRequest& request) override;
-  void Tell(Message message, platform::FileError cause) override;
+  void Tell(const Notice& notice) override;
   bool Ask(Question question, const char* name) override;
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 

@@ -47,9 +47,10 @@ bool DesktopUserInterface::ChooseFile(const DialogRequest& request) {
   return true;
 }
 
-void DesktopUserInterface::Tell(Message message, platform::FileError cause) {
+void DesktopUserInterface::Tell(const Notice& notice) {
+  const Message message = notice.message;
   Command command;
-  MessageCommand(tool_, program_, message, cause, language_, command);
+  MessageCommand(tool_, program_, message, notice.cause, language_, command);
   char output[64];
   std::size_t length;
   Run(ui::DialogOf(message), command, output, sizeof output, length);

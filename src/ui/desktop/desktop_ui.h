@@ -29,7 +29,7 @@ class DesktopUserInterface final : public UserInterface {
       : tool_(tool), program_(program), language_(language), run_(run) {}
 
   bool ChooseFile(const DialogRequest& request) override;
-  void Tell(Message message, platform::FileError cause) override;
+  void Tell(const Notice& notice) override;
   bool Ask(Question question, const char* name) override;
   // The dialogs say nothing once the report is written, as on Windows.
   void ReportWritten(const char* path, std::uint32_t bytes) override;

@@ -20,10 +20,10 @@ void TerminalUserInterface::Say(std::string_view text) {
   platform::WriteText(out_, text.data(), text.size());
 }
 
-void TerminalUserInterface::Tell(Message message, platform::FileError cause) {
-  PrintTitle(DialogOf(message));
-  Say(TextOf(message, language_));
-  const char* const causeLine = CauseOf(cause, language_);
+void TerminalUserInterface::Tell(const Notice& notice) {
+  PrintTitle(DialogOf(notice.message));
+  Say(TextOf(notice.message, language_));
+  const char* const causeLine = CauseOf(notice.cause, language_);
   if (causeLine != nullptr) {
     Say("\n");
     Say(causeLine);

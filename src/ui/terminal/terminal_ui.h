@@ -43,7 +43,7 @@ class TerminalUserInterface final : public UserInterface {
         words_(WordsOf(language)) {}
 
   bool ChooseFile(const DialogRequest& request) override;
-  void Tell(Message message, platform::FileError cause) override;
+  void Tell(const Notice& notice) override;
   bool Ask(Question question, const char* name) override;
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 

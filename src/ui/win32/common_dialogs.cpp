@@ -112,9 +112,9 @@ class Dialogs final : public UserInterface {
     return true;
   }
 
-  void Tell(Message message, platform::FileError cause) override {
+  void Tell(const Notice& notice) override {
     MessageBoxText box;
-    ComposeMessage(message, cause, language_, box);
+    ComposeMessage(notice.message, notice.cause, language_, box);
     Show(box);
   }
 
