@@ -144,84 +144,88 @@ TEST(DialogCommands, MessagesAndTheQuestionOfEachTool) {
   struct Case {
     const char* name;
     Tool tool;
-    bool question;  // Question::kReplaceExtended, else `message` with `cause`
-    Message message;
-    FileError cause;
+    bool question;  // Question::kReplaceExtended about `notice.file`, else `notice`
+    Notice notice;
     Language language;
     Arguments expected;
   } const cases[] = {
       {"zenity, not a save",
        Tool::kZenity,
        false,
-       Message::kNotSaveFile,
-       FileError::kNone,
+       {Message::kNotSaveFile, FileError::kNone, "/s/other.dat"},
        Language::kJapanese,
        {"zenity", "--warning", std::string("--title=") + kOpenJa, "--no-markup",
-        "--text=ザンテロスのセーブデータではありません。"}},
+        "--text=/s/other.dat\n\nザンテロスのセーブデータではありません。"}},
       {"zenity, cannot create, full disk",
        Tool::kZenity,
        false,
-       Message::kCannotCreate,
-       FileError::kNoSpace,
+       {Message::kCannotCreate, FileError::kNoSpace, "/r/report.txt"},
        Language::kEnglish,
        {"zenity", "--error", std::string("--title=") + kSaveEn, "--no-markup",
-        "--text=The report file could not be created.\nThere is not enough space on the disk."}},
-      {"zenity, write failed, cause unnamed",
+        "--text=/r/report.txt\n\nThe report file could not be created.\n"
+        "There is not enough space on the disk."}},
+      {"zenity, write failed, cause unnamed, a copy kept",
        Tool::kZenity,
        false,
-       Message::kWriteFailed,
-       FileError::kOther,
+       {Message::kWriteFailed, FileError::kOther, "/r/report.txt", "/r/report.bak"},
        Language::kEnglish,
        {"zenity", "--error", std::string("--title=") + kSaveEn, "--no-markup",
-        "--text=The report file could not be written to its end.\n"
-        "The unfinished file has been removed."}},
+        "--text=/r/report.txt\n\nThe report file could not be written to its end.\n"
+        "The unfinished file has been removed.\nKept: /r/report.bak"}},
       {"zenity, replace question",
        Tool::kZenity,
        true,
-       Message::kCount,
-       FileError::kNone,
+       {Message::kCount, FileError::kNone, "/r/report.txt"},
        Language::kJapanese,
-       {"zenity", "--question", std::string("--title=") + kSaveJa, "--no-markup",
-        "--text=名前の末尾に .txt を付けたファイルが既に存在します。\n上書きしますか？"}},
-      {"kdialog, not a save",
+       {"zenity", "--question", "--default-cancel", std::string("--title=") + kSaveJa,
+        "--no-markup",
+        "--text=/r/report.txt\n\n名前の末尾に .txt を付けたファイルが既に存在します。\n"
+        "上書きしますか？"}},
+      {"kdialog, not a save, no name",
        Tool::kKdialog,
        false,
-       Message::kNotSaveFile,
-       FileError::kNone,
+       {Message::kNotSaveFile},
        Language::kEnglish,
        {"kdialog", "--title", kOpenEn, "--sorry", "This is not a Zanteros save file."}},
       {"kdialog, cannot open, in use",
        Tool::kKdialog,
        false,
-       Message::kCannotOpenSave,
-       FileError::kInUse,
+       {Message::kCannotOpenSave, FileError::kInUse, "/s/game.dat"},
        Language::kJapanese,
        {"kdialog", "--title", kOpenJa, "--error",
-        "セーブファイルを開けませんでした。\nファイルは別のプログラムが使用中です。"}},
+        "/s/"
+        "game.dat\n\nセーブファイルを開けませんでした。\nファイルは別のプログラムが使用中です。"}},
       {"kdialog, replace question",
        Tool::kKdialog,
        true,
-       Message::kCount,
-       FileError::kNone,
+       {Message::kCount, FileError::kNone, "/r/report.txt"},
        Language::kEnglish,
        {"kdialog", "--title", kSaveEn, "--warningyesno",
-        "The name with .txt added at its end already exists.\nReplace it?"}},
+        "/r/report.txt\n\nThe name with .txt added at its end already exists.\nReplace it?"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const char* const program = c.tool == Tool::kZenity ? "zenity" : "kdialog";
     Command command;
     if (c.question) {
-      QuestionCommand(c.tool, program, Question::kReplaceExtended, c.language, command);
+      QuestionCommand(c.tool, program, Question::kReplaceExtended, c.notice.file, c.language,
+                      command);
     } else {
-      MessageCommand(c.tool, program, c.message, c.cause, c.language, command);
+      MessageCommand(c.tool, program, c.notice, c.language, command);
     }
     EXPECT_TRUE(command.Fits());
     EXPECT_EQ(Joined(ArgumentsOf(command)), Joined(c.expected));
   }
 }
 
-TEST(DialogCommands, ANoticeAndAnErrorBox) {
+TEST(DialogCommands, ANoticeAnErrorBoxAndAnInformationBox) {
+  Command information;
+  InformationCommand(Tool::kZenity, "zenity", "T", "written", information);
+  EXPECT_EQ(Joined(ArgumentsOf(information)),
+            Joined({"zenity", "--info", "--title=T", "--no-markup", "--text=written"}));
+  Command box;
+  InformationCommand(Tool::kKdialog, "kdialog", "T", "written", box);
+  EXPECT_EQ(Joined(ArgumentsOf(box)), Joined({"kdialog", "--title", "T", "--msgbox", "written"}));
   Command notice;
   NoticeCommand("/usr/bin/notify-send", "no tool", notice);
   EXPECT_EQ(Joined(ArgumentsOf(notice)), Joined({"/usr/bin/notify-send", "--app-name=zorep",
@@ -526,17 +530,28 @@ TEST_F(DesktopTest, TheQuestionAndTheMessagesAsTheToolShowsThem) {
   script_ = Script({{true, 0, ""}, {true, 1, ""}, {true, 0, ""}});
   EXPECT_TRUE(zenity_.Ask(Question::kReplaceExtended, "/r/report.txt"));
   EXPECT_FALSE(zenity_.Ask(Question::kReplaceExtended, "/r/report.txt"));
-  zenity_.Tell({Message::kCannotCreate, FileError::kNoAccess});
+  zenity_.Tell({Message::kCannotCreate, FileError::kNoAccess, "/r/report.txt"});
   ASSERT_EQ(script_.runs.size(), 3u);
   Command question;
-  QuestionCommand(Tool::kZenity, "/usr/bin/zenity", Question::kReplaceExtended, Language::kEnglish,
-                  question);
+  QuestionCommand(Tool::kZenity, "/usr/bin/zenity", Question::kReplaceExtended, "/r/report.txt",
+                  Language::kEnglish, question);
   EXPECT_EQ(script_.runs[0], ArgumentsOf(question));
   EXPECT_EQ(script_.runs[1], ArgumentsOf(question));
   Command message;
-  MessageCommand(Tool::kZenity, "/usr/bin/zenity", Message::kCannotCreate, FileError::kNoAccess,
+  MessageCommand(Tool::kZenity, "/usr/bin/zenity",
+                 {Message::kCannotCreate, FileError::kNoAccess, "/r/report.txt"},
                  Language::kEnglish, message);
   EXPECT_EQ(script_.runs[2], ArgumentsOf(message));
+}
+
+// Once the report is written, a box names it and its size.
+TEST_F(DesktopTest, AnInformationBoxNamesTheReport) {
+  script_ = Script({{true, 0, ""}});
+  zenity_.ReportWritten("/r/report.txt", 5278);
+  ASSERT_EQ(script_.runs.size(), 1u);
+  EXPECT_EQ(Joined(script_.runs[0]),
+            Joined({"/usr/bin/zenity", "--info", std::string("--title=") + kSaveEn, "--no-markup",
+                    "--text=Wrote /r/report.txt (5278 bytes)."}));
 }
 
 TEST(DesktopWords, BothLanguagesSayEachThing) {

@@ -87,45 +87,71 @@ TEST(Win32Words, EachDialogsRecord) {
   }
 }
 
-// Each message under the title of its dialog, with its icon, and a line
-// naming the cause where there is one.
+// Each message under the title of its dialog, with its icon: the file it
+// is about above it, a line naming the cause where there is one, and a line
+// naming a kept file.
 TEST(Win32Words, EachMessageBox) {
+  const char* const save = "C:\\saves\\Save03.dat";
+  const char* const report = "C:\\reports\\report.txt";
+  const char* const copy = "C:\\reports\\report.txt.bak";
   struct Case {
-    Message message;
-    FileError cause;
+    Notice notice;
     Language language;
     std::string text;
     std::string caption;
     unsigned style;
   } const cases[] = {
-      {Message::kNotSaveFile, FileError::kNone, Language::kJapanese, readable::kNotSaveFile,
-       readable::kOpenTitle, kWarningBox},
-      {Message::kCannotOpenSave, FileError::kInUse, Language::kJapanese,
-       std::string(readable::kCannotOpenSave) + "\n" + readable::kInUseCause, readable::kOpenTitle,
+      {{Message::kNotSaveFile, FileError::kNone, save},
+       Language::kJapanese,
+       std::string(save) + "\n\n" + readable::kNotSaveFile,
+       readable::kOpenTitle,
+       kWarningBox},
+      {{Message::kCannotOpenSave, FileError::kInUse, save},
+       Language::kJapanese,
+       std::string(save) + "\n\n" + readable::kCannotOpenSave + "\n" + readable::kInUseCause,
+       readable::kOpenTitle,
        kErrorBox},
-      {Message::kCannotCreate, FileError::kReadOnly, Language::kJapanese,
-       std::string(readable::kCannotCreate) + "\n" + readable::kReadOnlyCause, readable::kSaveTitle,
+      {{Message::kCannotCreate, FileError::kReadOnly, report},
+       Language::kJapanese,
+       std::string(report) + "\n\n" + readable::kCannotCreate + "\n" + readable::kReadOnlyCause,
+       readable::kSaveTitle,
        kErrorBox},
-      {Message::kWriteFailed, FileError::kOther, Language::kJapanese, readable::kWriteFailed,
-       readable::kSaveTitle, kErrorBox},
-      {Message::kWriteFailedLeftover, FileError::kNoSpace, Language::kJapanese,
-       std::string(readable::kWriteFailedLeftover) + "\n" + readable::kNoSpaceCause,
-       readable::kSaveTitle, kErrorBox},
-      {Message::kWrittenUnconfirmed, FileError::kNone, Language::kJapanese,
-       readable::kWrittenUnconfirmed, readable::kSaveTitle, kErrorBox},
-      {Message::kOutputFailed, FileError::kNone, Language::kJapanese, readable::kOutputFailed,
-       readable::kSaveTitle, kErrorBox},
-      {Message::kCannotCreate, FileError::kNoAccess, Language::kEnglish,
-       "The report file could not be created.\nAccess was denied.",
-       "Zanteros data export - choose the report file", kErrorBox},
-      {Message::kNotSaveFile, FileError::kNone, Language::kEnglish,
-       "This is not a Zanteros save file.", "Zanteros data export - choose the save file",
+      {{Message::kWriteFailed, FileError::kOther, report},
+       Language::kJapanese,
+       std::string(report) + "\n\n" + readable::kWriteFailed,
+       readable::kSaveTitle,
+       kErrorBox},
+      {{Message::kWriteFailedLeftover, FileError::kNoSpace, report, copy},
+       Language::kJapanese,
+       std::string(report) + "\n\n" + readable::kWriteFailedLeftover + "\n" +
+           readable::kNoSpaceCause + "\n" + readable::kKeptLabel + copy,
+       readable::kSaveTitle,
+       kErrorBox},
+      {{Message::kWrittenUnconfirmed, FileError::kNone, report},
+       Language::kJapanese,
+       std::string(report) + "\n\n" + readable::kWrittenUnconfirmed,
+       readable::kSaveTitle,
+       kErrorBox},
+      {{Message::kOutputFailed},
+       Language::kJapanese,
+       readable::kOutputFailed,
+       readable::kSaveTitle,
+       kErrorBox},
+      {{Message::kCannotCreate, FileError::kNoAccess, report},
+       Language::kEnglish,
+       std::string(report) + "\n\nThe report file could not be created.\nAccess was denied.",
+       "Zanteros data export - choose the report file",
+       kErrorBox},
+      {{Message::kNotSaveFile},
+       Language::kEnglish,
+       "This is not a Zanteros save file.",
+       "Zanteros data export - choose the save file",
        kWarningBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    MessageBoxText box;
-    ComposeMessage(c.message, c.cause, c.language, box);
+    static MessageBoxText box;
+    ComposeMessage(c.notice, c.language, box);
     EXPECT_EQ(box.text, c.text);
     EXPECT_EQ(box.caption, c.caption);
     EXPECT_EQ(box.style, c.style);
@@ -133,13 +159,15 @@ TEST(Win32Words, EachMessageBox) {
 }
 
 TEST(Win32Words, TheQuestionAndAFailedDialog) {
-  MessageBoxText box;
-  ComposeQuestion(Question::kReplaceExtended, Language::kJapanese, box);
-  EXPECT_STREQ(box.text, readable::kReplaceExtended);
+  static MessageBoxText box;
+  ComposeQuestion(Question::kReplaceExtended, "C:\\r\\report.txt", Language::kJapanese, box);
+  EXPECT_EQ(box.text, std::string("C:\\r\\report.txt\n\n") + readable::kReplaceExtended);
   EXPECT_STREQ(box.caption, readable::kSaveTitle);
   EXPECT_EQ(box.style, kQuestionBox);
-  ComposeQuestion(Question::kReplaceExtended, Language::kEnglish, box);
-  EXPECT_STREQ(box.text, "The name with .txt added at its end already exists.\nReplace it?");
+  ComposeQuestion(Question::kReplaceExtended, "C:\\r\\report.txt", Language::kEnglish, box);
+  EXPECT_STREQ(box.text,
+               "C:\\r\\report.txt\n\nThe name with .txt added at its end already exists.\n"
+               "Replace it?");
   EXPECT_STREQ(box.caption, "Zanteros data export - choose the report file");
 
   ComposeDialogFailure(0x3003, Language::kJapanese, box);

@@ -127,6 +127,15 @@ const char* CauseOf(platform::FileError cause, Language language) {
   return text[0] == '\0' ? nullptr : text;
 }
 
+const char* KeptLabelOf(Language language) {
+  return language == Language::kJapanese ? "残したファイル: " : "Kept: ";
+}
+
+const char* WrotePatternOf(Language language) {
+  return language == Language::kJapanese ? "%s に書き込みました (%u バイト)。"
+                                         : "Wrote %s (%u bytes).";
+}
+
 std::span<const FileFilter> FiltersOf(FileDialog dialog) {
   return kDialogs[IndexOf(dialog)].filters;
 }

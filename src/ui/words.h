@@ -22,6 +22,11 @@ const char* TextOf(Question question, Language language);
 FileDialog DialogOf(Question question);
 // The line that names a cause; null where there is none to name.
 const char* CauseOf(platform::FileError cause, Language language);
+// What stands before the name of a file that zorep kept for the user.
+const char* KeptLabelOf(Language language);
+// What a front end that says so tells once the report is written: a
+// pattern whose %s is the report's path and %u its size.
+const char* WrotePatternOf(Language language);
 
 // A kind of file that a file dialog offers in its list.
 struct FileFilter {

@@ -32,6 +32,11 @@ inline constexpr char kCannotOpenSave[] = "セーブファイルを開けませ�
 inline constexpr char kDialogFailed[] = "ダイアログを表示できませんでした。";
 inline constexpr char kOutputFailed[] = "レポートを標準出力に書き込めませんでした。";
 
+// What stands before the name of a file that zorep kept.
+inline constexpr char kKeptLabel[] = "残したファイル: ";
+// What the terminal and the desktop say once the report is written.
+inline constexpr char kWrotePattern[] = "%s に書き込みました (%u バイト)。";
+
 // The line that follows a message about a file to say why it failed.
 inline constexpr char kMissingCause[] = "ファイルまたはフォルダーが見つかりません。";
 inline constexpr char kNoAccessCause[] = "アクセスが拒否されました。";

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "ui/desktop/desktop_words.h"
 #include "ui/error_line.h"
+#include "ui/visible_name.h"
 #include "ui/words.h"
 
 namespace zorep::desktop {
@@ -48,23 +49,37 @@ bool DesktopUserInterface::ChooseFile(const DialogRequest& request) {
 }
 
 void DesktopUserInterface::Tell(const Notice& notice) {
-  const Message message = notice.message;
   Command command;
-  MessageCommand(tool_, program_, message, notice.cause, language_, command);
+  MessageCommand(tool_, program_, notice, language_, command);
   char output[64];
   std::size_t length;
-  Run(ui::DialogOf(message), command, output, sizeof output, length);
+  Run(ui::DialogOf(notice.message), command, output, sizeof output, length);
 }
 
-bool DesktopUserInterface::Ask(Question question, const char*) {
+bool DesktopUserInterface::Ask(Question question, const char* name) {
   Command command;
-  QuestionCommand(tool_, program_, question, language_, command);
+  QuestionCommand(tool_, program_, question, name, language_, command);
   char output[64];
   std::size_t length;
   return Run(ui::DialogOf(question), command, output, sizeof output, length) == Answer::kOk;
 }
 
-void DesktopUserInterface::ReportWritten(const char*, std::uint32_t) {}
+void DesktopUserInterface::ReportWritten(const char* path, std::uint32_t bytes) {
+  // A player who started zorep from a menu sees nothing else of the run:
+  // one box says where the report went.
+  static char visible[4 * kPathCapacity];
+  static char text[4 * kPathCapacity + 256];
+  TextBuilder name(visible);
+  ui::AppendVisibleName(name, path);
+  std::snprintf(text, sizeof text, ui::WrotePatternOf(language_), visible,
+                static_cast<unsigned>(bytes));
+  Command command;
+  InformationCommand(tool_, program_, ui::TitleOf(FileDialog::kSaveReport, language_), text,
+                     command);
+  char output[64];
+  std::size_t length;
+  Run(FileDialog::kSaveReport, command, output, sizeof output, length);
+}
 
 DesktopUserInterface::Answer DesktopUserInterface::Run(FileDialog dialog, const Command& command,
                                                        char* output, std::size_t capacity,

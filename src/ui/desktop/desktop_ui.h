@@ -31,7 +31,7 @@ class DesktopUserInterface final : public UserInterface {
   bool ChooseFile(const DialogRequest& request) override;
   void Tell(const Notice& notice) override;
   bool Ask(Question question, const char* name) override;
-  // The dialogs say nothing once the report is written, as on Windows.
+  // Once the report is written, a box names it.
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
  private:

@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "ui/notice_text.h"
 #include "ui/rows.h"
 #include "ui/words.h"
 
@@ -24,6 +25,7 @@ struct BoxRow {
 
 constexpr BoxRow kWarning = {Message::kCount, "--warning", "--sorry"};
 constexpr BoxRow kError = {Message::kCount, "--error", "--error"};
+constexpr BoxRow kInformation = {Message::kCount, "--info", "--msgbox"};
 
 constexpr BoxRow kBoxes[] = {
     {Message::kNotSaveFile, kWarning.text, kWarning.kdialog},
@@ -68,22 +70,21 @@ std::string_view WordsBeforePattern(const char* text) {
 }
 
 void BoxCommand(Tool tool, const char* program, const BoxRow& box, const char* title,
-                std::string_view text, std::string_view cause, Command& command) {
-  const std::string_view between = cause.empty() ? "" : "\n";
+                std::string_view text, Command& command) {
   if (tool == Tool::kZenity) {
     command.Add({program})
         .Add({box.text})
         .Add({"--title=", title})
         .Add({"--no-markup"})
-        .Add({"--text=", text, between, cause});
+        .Add({"--text=", text});
   } else {
-    command.Add({program})
-        .Add({"--title"})
-        .Add({title})
-        .Add({box.kdialog})
-        .Add({text, between, cause});
+    command.Add({program}).Add({"--title"}).Add({title}).Add({box.kdialog}).Add({text});
   }
 }
+
+// The longest text of a box: two whole names, each byte of them an escape
+// at worst, and the words.
+using BoxText = char[8 * kPathCapacity + 1024];
 
 }  // namespace
 
@@ -144,30 +145,44 @@ void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const cha
   command.Add({text.View()});
 }
 
-void MessageCommand(Tool tool, const char* program, Message message, platform::FileError cause,
-                    Language language, Command& command) {
-  const char* const causeLine = ui::CauseOf(cause, language);
-  BoxCommand(tool, program, kBoxes[IndexOf(message)], ui::TitleOf(ui::DialogOf(message), language),
-             ui::TextOf(message, language), causeLine == nullptr ? "" : causeLine, command);
+void MessageCommand(Tool tool, const char* program, const Notice& notice, Language language,
+                    Command& command) {
+  static BoxText box;
+  TextBuilder text(box);
+  ui::AppendFileAbove(text, notice.file);
+  ui::AppendNoticeText(text, notice, language);
+  BoxCommand(tool, program, kBoxes[IndexOf(notice.message)],
+             ui::TitleOf(ui::DialogOf(notice.message), language), text.View(), command);
 }
 
 void ErrorCommand(Tool tool, const char* program, const char* title, const char* text,
                   Command& command) {
-  BoxCommand(tool, program, kError, title, text, "", command);
+  BoxCommand(tool, program, kError, title, text, command);
 }
 
-void QuestionCommand(Tool tool, const char* program, Question question, Language language,
-                     Command& command) {
+void InformationCommand(Tool tool, const char* program, const char* title, const char* text,
+                        Command& command) {
+  BoxCommand(tool, program, kInformation, title, text, command);
+}
+
+void QuestionCommand(Tool tool, const char* program, Question question, const char* name,
+                     Language language, Command& command) {
   const char* const title = ui::TitleOf(ui::DialogOf(question), language);
-  const char* const text = ui::TextOf(question, language);
+  static BoxText box;
+  TextBuilder text(box);
+  ui::AppendFileAbove(text, name);
+  text.Append(ui::TextOf(question, language));
+  // No is the answer that Enter gives: replacing a file is never the
+  // answer by default.  (kdialog's warning question has No as its default.)
   if (tool == Tool::kZenity) {
     command.Add({program})
         .Add({"--question"})
+        .Add({"--default-cancel"})
         .Add({"--title=", title})
         .Add({"--no-markup"})
-        .Add({"--text=", text});
+        .Add({"--text=", text.View()});
   } else {
-    command.Add({program}).Add({"--title"}).Add({title}).Add({"--warningyesno"}).Add({text});
+    command.Add({program}).Add({"--title"}).Add({title}).Add({"--warningyesno"}).Add({text.View()});
   }
 }
 

@@ -27,8 +27,9 @@ enum class Tool { kZenity, kKdialog };
 class Command {
  public:
   static constexpr std::size_t kMostArguments = 16;
-  // Room for a whole path and the longest texts of a dialog besides.
-  static constexpr std::size_t kTextCapacity = 2 * kPathCapacity;
+  // Room for the longest text of a box (two whole names shown with their
+  // escapes, and the words) and the program's path besides.
+  static constexpr std::size_t kTextCapacity = 10 * kPathCapacity;
 
   Command() = default;
   Command(const Command&) = delete;
@@ -57,19 +58,25 @@ class Command {
 void ChooserCommand(Tool tool, const char* program, FileDialog dialog, const char* proposal,
                     const char* folder, Language language, Command& command);
 
-// A message box: the message under its dialog's title, and the line that
-// names the cause where there is one.  A warning for a file that is no
-// save, an error for a file that failed.
-void MessageCommand(Tool tool, const char* program, Message message, platform::FileError cause,
-                    Language language, Command& command);
+// A message box: the message under its dialog's title, below the name of
+// the file it is about, with the line that names the cause and the line
+// that names a kept file where there are such.  A warning for a file that is
+// no save, an error for a file that failed.
+void MessageCommand(Tool tool, const char* program, const Notice& notice, Language language,
+                    Command& command);
 
 // A box that says `text` under `title`, as an error.
 void ErrorCommand(Tool tool, const char* program, const char* title, const char* text,
                   Command& command);
 
-// A question with Yes and No, under its dialog's title.
-void QuestionCommand(Tool tool, const char* program, Question question, Language language,
-                     Command& command);
+// A box that says `text` under `title`, as information.
+void InformationCommand(Tool tool, const char* program, const char* title, const char* text,
+                        Command& command);
+
+// A question with Yes and No about the file `name`, under its dialog's
+// title, the name above the question; No is the default answer.
+void QuestionCommand(Tool tool, const char* program, Question question, const char* name,
+                     Language language, Command& command);
 
 // A desktop notification by notify-send at `program`, from zorep, saying
 // `text`.

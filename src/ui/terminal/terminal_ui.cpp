@@ -6,12 +6,12 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "ui/notice_text.h"
 #include "ui/terminal/typed_name.h"
 #include "ui/visible_name.h"
 
 namespace zorep::terminal {
 
-using ui::CauseOf;
 using ui::DialogOf;
 using ui::TextOf;
 using ui::TitleOf;
@@ -22,17 +22,22 @@ void TerminalUserInterface::Say(std::string_view text) {
 
 void TerminalUserInterface::Tell(const Notice& notice) {
   PrintTitle(DialogOf(notice.message));
-  Say(TextOf(notice.message, language_));
-  const char* const causeLine = CauseOf(notice.cause, language_);
-  if (causeLine != nullptr) {
-    Say("\n");
-    Say(causeLine);
+  // Two whole names, each a byte in four an escape, and the words.
+  static char lines[8 * kPathCapacity + 1024];
+  TextBuilder text(lines);
+  if (HasText(notice.file)) {
+    ui::AppendVisibleName(text, notice.file);
+    text.Append('\n');
   }
-  Say("\n");
+  ui::AppendNoticeText(text, notice, language_);
+  Say(text.Append('\n').View());
 }
 
-bool TerminalUserInterface::Ask(Question question, const char*) {
+bool TerminalUserInterface::Ask(Question question, const char* name) {
   PrintTitle(DialogOf(question));
+  if (HasText(name)) {
+    PrintName("%s\n", name);
+  }
   Say(TextOf(question, language_));
   Say(" [y/N]: ");
   return AnswerYes();
@@ -40,7 +45,8 @@ bool TerminalUserInterface::Ask(Question question, const char*) {
 
 void TerminalUserInterface::ReportWritten(const char* path, std::uint32_t bytes) {
   Say("\n");
-  PrintName(words_.wrote, path, static_cast<unsigned>(bytes));
+  PrintName(ui::WrotePatternOf(language_), path, static_cast<unsigned>(bytes));
+  Say("\n");
 }
 
 void TerminalUserInterface::PrintName(const char* pattern, const char* name, unsigned bytes) {

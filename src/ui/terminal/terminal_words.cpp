@@ -13,7 +13,6 @@ const TerminalWords& WordsOf(Language language) {
       .noSuchFile = "%s: ファイルが見つかりません。\n",
       .exists = "%s は既に存在します。\n",
       .replace = "上書きしますか？ [y/N]: ",
-      .wrote = "%s に書き込みました (%u バイト)。\n",
   };
   static const TerminalWords kEnglish = {
       .proposed = "Proposed: %s\n",
@@ -26,7 +25,6 @@ const TerminalWords& WordsOf(Language language) {
       .noSuchFile = "%s: no such file.\n",
       .exists = "%s already exists.\n",
       .replace = "Replace it? [y/N]: ",
-      .wrote = "Wrote %s (%u bytes).\n",
   };
   return language == Language::kJapanese ? kJapanese : kEnglish;
 }

@@ -9,8 +9,7 @@ namespace zorep::terminal {
 
 using ui::Language;
 
-// The terminal's own words.  Texts with %s take a path; `wrote` also the
-// size.
+// The terminal's own words.  Texts with %s take a path.
 struct TerminalWords {
   const char* proposed;         // "Proposed: %s\n"
   const char* folder;           // "Folder: %s\n"
@@ -22,7 +21,6 @@ struct TerminalWords {
   const char* noSuchFile;
   const char* exists;   // "%s already exists.\n", then `replace`
   const char* replace;  // the question that ends both replace questions
-  const char* wrote;
 };
 
 const TerminalWords& WordsOf(Language language);

@@ -63,18 +63,10 @@ int MessageBoxOfSystem(const wchar_t* text, const wchar_t* caption, UINT style) 
   return show == nullptr ? 0 : show(nullptr, text, caption, style);
 }
 
-// The box; `above`, a name in UTF-8, stands on lines of its own above its
-// text.
-int Show(const MessageBoxText& box, const char* above = nullptr) {
-  static wchar_t wideText[kPathCapacity + 512];
+int Show(const MessageBoxText& box) {
+  static wchar_t wideText[sizeof(MessageBoxText::text)];
   wchar_t wideCaption[128];
-  std::size_t used = 0;
-  if (above != nullptr && Utf8ToWide(above, wideText, kPathCapacity)) {
-    used = std::wcslen(wideText);
-    std::wmemcpy(wideText + used, L"\n\n", 2);
-    used += 2;
-  }
-  TextToWide(box.text, wideText + used, std::size(wideText) - used);
+  TextToWide(box.text, wideText, std::size(wideText));
   TextToWide(box.caption, wideCaption, 128);
   return MessageBoxOfSystem(wideText, wideCaption, box.style);
 }
@@ -113,15 +105,15 @@ class Dialogs final : public UserInterface {
   }
 
   void Tell(const Notice& notice) override {
-    MessageBoxText box;
-    ComposeMessage(notice.message, notice.cause, language_, box);
+    static MessageBoxText box;  // two whole names: kept off the stack
+    ComposeMessage(notice, language_, box);
     Show(box);
   }
 
   bool Ask(Question question, const char* name) override {
-    MessageBoxText box;
-    ComposeQuestion(question, language_, box);
-    return Show(box, name) == kIdYes;
+    static MessageBoxText box;
+    ComposeQuestion(question, name, language_, box);
+    return Show(box) == kIdYes;
   }
 
   // The dialogs are the whole interface of the Windows program, which says
@@ -144,7 +136,7 @@ class Dialogs final : public UserInterface {
     if (code == 0) {
       return;  // cancelled
     }
-    MessageBoxText box;
+    static MessageBoxText box;
     ComposeDialogFailure(code, language_, box);
     Show(box);
   }

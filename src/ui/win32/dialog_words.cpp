@@ -1,6 +1,7 @@
 #include "ui/win32/dialog_words.h"
 
 #include "base/text.h"
+#include "ui/notice_text.h"
 #include "ui/rows.h"
 
 namespace zorep::win32 {
@@ -56,20 +57,24 @@ DialogRecord DialogRecordFor(const DialogRequest& request, ui::Language language
           .flags = row.flags};
 }
 
-void ComposeMessage(Message message, platform::FileError cause, ui::Language language,
-                    MessageBoxText& box) {
-  const char* const text = ui::TextOf(message, language);
-  const char* const causeText = ui::CauseOf(cause, language);
-  if (causeText == nullptr ||
-      !TextBuilder(box.text).Append(text).Append('\n').Append(causeText).Fits()) {
-    CopyText(box.text, sizeof box.text, text);
+void ComposeMessage(const Notice& notice, ui::Language language, MessageBoxText& box) {
+  TextBuilder text(box.text);
+  ui::AppendFileAbove(text, notice.file);
+  ui::AppendNoticeText(text, notice, language);
+  if (!text.Fits()) {  // never: the box has room for both names
+    CopyText(box.text, sizeof box.text, ui::TextOf(notice.message, language));
   }
-  box.caption = ui::TitleOf(ui::DialogOf(message), language);
-  box.style = kMessages[IndexOf(message)].icon | kInFront;
+  box.caption = ui::TitleOf(ui::DialogOf(notice.message), language);
+  box.style = kMessages[IndexOf(notice.message)].icon | kInFront;
 }
 
-void ComposeQuestion(Question question, ui::Language language, MessageBoxText& box) {
-  CopyText(box.text, sizeof box.text, ui::TextOf(question, language));
+void ComposeQuestion(Question question, const char* name, ui::Language language,
+                     MessageBoxText& box) {
+  TextBuilder text(box.text);
+  ui::AppendFileAbove(text, name);
+  if (!text.Append(ui::TextOf(question, language)).Fits()) {
+    CopyText(box.text, sizeof box.text, ui::TextOf(question, language));
+  }
   box.caption = ui::TitleOf(ui::DialogOf(question), language);
   // No is the button that Enter presses: replacing a file is never the
   // answer by default.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/path.h"
 #include "platform/platform.h"
 #include "run/user_interface.h"
 #include "ui/language.h"
@@ -48,17 +49,19 @@ struct DialogRecord {
 // The record of the dialog that `request` opens, in `language`.
 DialogRecord DialogRecordFor(const DialogRequest& request, ui::Language language);
 
-// A message box: its text (in a buffer of its own), caption and style.
+// A message box: its text (in a buffer of its own, with room for two whole
+// names), caption and style.
 struct MessageBoxText {
-  char text[512];
+  char text[2 * kPathCapacity + 1024];
   const char* caption;
   unsigned style;
 };
 
-void ComposeMessage(Message message, platform::FileError cause, ui::Language language,
-                    MessageBoxText& box);
-// The question; the front end puts the name of the file it is about above it.
-void ComposeQuestion(Question question, ui::Language language, MessageBoxText& box);
+// The message, under the name of the file it is about.
+void ComposeMessage(const Notice& notice, ui::Language language, MessageBoxText& box);
+// The question, under the name of the file it is about.
+void ComposeQuestion(Question question, const char* name, ui::Language language,
+                     MessageBoxText& box);
 // The box that says a dialog could not be shown, with the system's code.
 void ComposeDialogFailure(std::uint32_t code, ui::Language language, MessageBoxText& box);
 
