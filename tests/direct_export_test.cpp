@@ -84,5 +84,55 @@ TEST_F(DirectExportTest, FailuresSayWhichMessageAndWhy) {
   EXPECT_TRUE(std::filesystem::is_empty(folder_.Child("folder")));
 }
 
+// The save is never the report: not as itself, not by another name (a path
+// through its folder, a hard link, a symbolic link), and no other save file
+// either.  Nothing is written, in any format.
+TEST_F(DirectExportTest, NeverOverTheSaveNorAnySaveFile) {
+  const std::string sample = test::ReadBytes(save_);
+  const std::string other = folder_.Child("second.dat");
+  std::filesystem::copy_file(save_, other);
+  const std::string hardLink = folder_.Child("hard.txt");
+  std::filesystem::create_hard_link(save_, hardLink);
+  struct Case {
+    const char* label;
+    std::string report;
+    Message message;
+  } const cases[] = {
+      {"the save itself", save_, Message::kReportIsTheSave},
+      {"through its folder", folder_.Child("") + "." + test::Sep() + "game.dat",
+       Message::kReportIsTheSave},
+      {"a hard link", hardLink, Message::kReportIsTheSave},
+      {"another save", other, Message::kReportIsASave},
+  };
+  for (const Case& c : cases) {
+    for (const ReportFormat format : {ReportFormat::kReport, ReportFormat::kJson}) {
+      SCOPED_TRACE(c.label);
+      ExportFailure failure = {Message::kCount, FileError::kCount};
+      EXPECT_FALSE(ExportWithoutDialogs(save_.c_str(), c.report.c_str(), format, failure));
+      EXPECT_EQ(failure.message, c.message);
+      EXPECT_EQ(failure.cause, FileError::kNone);
+    }
+  }
+  EXPECT_EQ(test::ReadBytes(save_), sample);
+  EXPECT_EQ(test::ReadBytes(other), sample);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                          std::filesystem::directory_iterator()),
+            4)
+      << "game.dat, other.dat, second.dat, hard.txt: nothing made";
+}
+
+#if !defined(_WIN32)
+TEST_F(DirectExportTest, NeverOverTheSaveThroughASymbolicLink) {
+  const std::string sample = test::ReadBytes(save_);
+  const std::string link = folder_.Child("link.txt");
+  std::filesystem::create_symlink(save_, link);
+  ExportFailure failure = {Message::kCount, FileError::kCount};
+  EXPECT_FALSE(ExportWithoutDialogs(save_.c_str(), link.c_str(), ReportFormat::kText, failure));
+  EXPECT_EQ(failure.message, Message::kReportIsTheSave);
+  EXPECT_EQ(test::ReadBytes(save_), sample);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+#endif
+
 }  // namespace
 }  // namespace zorep

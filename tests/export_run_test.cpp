@@ -300,13 +300,46 @@ TEST_F(ExportRunTest, AFailedReportBringsTheSaveDialogBack) {
   EXPECT_EQ(cancels.dialogs.size(), 3u);
 }
 
+// The report is never written over the save (by whatever name: here a hard
+// link ending in .txt) nor over another save file: a message names the
+// file, and the save dialog comes back with the name as chosen.
+TEST_F(ExportRunTest, ASaveIsNeverTheReport) {
+  const std::string sample = test::ReadBytes(save_);
+  const std::string linked = folder_.Child("linked.txt");
+  std::filesystem::create_hard_link(save_, linked);
+  const std::string second = folder_.Child("second.txt");
+  std::filesystem::copy_file(save_, second);
+  struct Case {
+    std::string chosen;
+    std::string named;  // the file the message is about
+    Message message;
+  } const cases[] = {
+      {linked, linked, Message::kReportIsTheSave},
+      {folder_.Child("linked"), linked, Message::kReportIsTheSave},
+      {second, second, Message::kReportIsASave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ScriptedUser user({save_, c.chosen, ""}, test::Reply::kYes);
+    EXPECT_EQ(Run(user), kSaveRead);
+    EXPECT_EQ(user.told, (Tolds{{c.message, FileError::kNone, c.named, ""}}));
+    EXPECT_TRUE(user.asked.empty()) << "no question about a file that is never replaced";
+    ASSERT_EQ(user.dialogs.size(), 3u);
+    EXPECT_EQ(user.dialogs[2].file, c.chosen) << "the dialog again, with the name as chosen";
+    EXPECT_EQ(user.dialogs[2].initialFolder, "");
+  }
+  EXPECT_EQ(test::ReadBytes(save_), sample);
+  EXPECT_EQ(test::ReadBytes(second), sample);
+  EXPECT_FALSE(test::Exists(settings_));
+}
+
 // A save dropped on the program takes the open dialog's place: the save
 // dialog comes first, and the dropped name is remembered as a chosen one.
 TEST_F(ExportRunTest, ADroppedSaveTakesTheOpenDialogsPlace) {
   for (const std::string& dropped : {save_, std::string("game.dat")}) {
     SCOPED_TRACE(dropped);
     ScriptedUser user({report_});
-    const RunResult result = ExportRun(user, dropped.c_str());
+    const RunResult result = ExportRun(user, {.droppedSave = dropped.c_str()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.progress, kReportWritten);
     ASSERT_EQ(user.dialogs.size(), 1u);
@@ -332,7 +365,7 @@ TEST_F(ExportRunTest, ADroppedFileIsCheckedAsAChosenOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped.substr(0, 64));
     ScriptedUser user({report_});
-    EXPECT_EQ(ExportRun(user, c.dropped.c_str()).progress, kNothingRead);
+    EXPECT_EQ(ExportRun(user, {.droppedSave = c.dropped.c_str()}).progress, kNothingRead);
     EXPECT_TRUE(user.dialogs.empty()) << "no save dialog after the message";
     EXPECT_EQ(user.told, Tolds{c.told});
     EXPECT_TRUE(NewFiles().empty());

@@ -45,7 +45,7 @@ TEST_F(SettingsPlacesTest, TheWorkingFolderFirstThenTheUsersFolder) {
   EXPECT_EQ(std::string(places.user), userFile_);
   EXPECT_EQ(SettingsToRead(places), nullptr) << "neither exists";
 
-  StoreSettings(places, "/a/save.dat", "/a/report.txt");
+  StoreSettings(places, SettingsHome::kWorkingFolder, "/a/save.dat", "/a/report.txt");
   EXPECT_TRUE(test::Exists(workingFile_)) << "stored where zorep was started";
   EXPECT_FALSE(test::Exists(userFile_));
   EXPECT_STREQ(SettingsToRead(places), places.working);
@@ -70,7 +70,7 @@ TEST_F(SettingsPlacesTest, AWorkingFolderThatRefusesTheFileSendsItToTheUsersFold
     SCOPED_TRACE(c.label);
     std::filesystem::remove_all(std::filesystem::path(userFile_).parent_path());
     const SettingsPlaces places = Places(c.working);
-    StoreSettings(places, "/a/save.dat", "/a/report.txt");
+    StoreSettings(places, SettingsHome::kWorkingFolder, "/a/save.dat", "/a/report.txt");
     EXPECT_EQ(test::ReadBytes(userFile_), "/a/save.dat\r\n/a/report.txt\r\n")
         << "the folder made, and the file stored there";
     EXPECT_STREQ(SettingsToRead(places), places.user);
@@ -81,9 +81,54 @@ TEST_F(SettingsPlacesTest, AWorkingFolderThatRefusesTheFileSendsItToTheUsersFold
 // next run reads there: storing the names elsewhere would change nothing.
 TEST_F(SettingsPlacesTest, AWorkingFilesPlaceIsKeptEvenWhenItCannotBeReplaced) {
   std::filesystem::create_directory(workingFile_);  // not a file zorep can replace
-  StoreSettings(Places(working_), "/a/save.dat", "/a/report.txt");
+  StoreSettings(Places(working_), SettingsHome::kWorkingFolder, "/a/save.dat", "/a/report.txt");
   EXPECT_TRUE(std::filesystem::is_directory(workingFile_));
   EXPECT_FALSE(test::Exists(userFile_));
+}
+
+// A run started from a desktop's menu, in the home folder, keeps a new
+// zorep.ini in the user's folder; one the working folder already holds is
+// still the one written.
+TEST_F(SettingsPlacesTest, AMenuStartKeepsItInTheUsersFolder) {
+  const SettingsPlaces places = Places(working_);
+  StoreSettings(places, SettingsHome::kUserFolder, "/a/save.dat", "/a/report.txt");
+  EXPECT_FALSE(test::Exists(workingFile_)) << "nothing left in the home folder";
+  EXPECT_EQ(test::ReadBytes(userFile_), "/a/save.dat\r\n/a/report.txt\r\n");
+
+  test::WriteBytes(workingFile_, "older\r\nnames\r\n");
+  StoreSettings(places, SettingsHome::kUserFolder, "/b/save.dat", "/b/report.txt");
+  EXPECT_EQ(test::ReadBytes(workingFile_), "/b/save.dat\r\n/b/report.txt\r\n");
+  EXPECT_EQ(test::ReadBytes(userFile_), "/a/save.dat\r\n/a/report.txt\r\n");
+}
+
+// zorep.ini is never written over the save being read, however it is
+// named, nor over another save file: the user's folder takes it instead.
+TEST_F(SettingsPlacesTest, NeverOverTheSaveNorAnySaveFile) {
+  const std::string save = folder_.Child("game.dat");
+  std::filesystem::copy_file(ZOREP_SAMPLE_SAVE, save);
+  const std::string sample = test::ReadBytes(save);
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& save, const std::string& settings);
+  } const cases[] = {
+      {"a hard link to the save",
+       [](const std::string& s, const std::string& i) { std::filesystem::create_hard_link(s, i); }},
+      {"a symbolic link to the save",
+       [](const std::string& s, const std::string& i) { std::filesystem::create_symlink(s, i); }},
+      {"a copy of the save",
+       [](const std::string& s, const std::string& i) { std::filesystem::copy_file(s, i); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(workingFile_);
+    std::filesystem::remove(userFile_);
+    c.make(save, workingFile_);
+    StoreSettings(Places(working_), SettingsHome::kWorkingFolder, save.c_str(), "/a/report.txt");
+    EXPECT_EQ(test::ReadBytes(save), sample);
+    EXPECT_EQ(test::ReadBytes(workingFile_), sample);
+    EXPECT_EQ(test::ReadBytes(userFile_), save + "\r\n/a/report.txt\r\n");
+  }
+  std::filesystem::remove(workingFile_);
 }
 
 #if !defined(_WIN32)

@@ -61,6 +61,8 @@ TEST(Words, EachIdentitySaysWhatItMust) {
       {Message::kWriteFailedLeftover, FileDialog::kSaveReport, readable::kWriteFailedLeftover},
       {Message::kWrittenUnconfirmed, FileDialog::kSaveReport, readable::kWrittenUnconfirmed},
       {Message::kOutputFailed, FileDialog::kSaveReport, readable::kOutputFailed},
+      {Message::kReportIsTheSave, FileDialog::kSaveReport, readable::kReportIsTheSave},
+      {Message::kReportIsASave, FileDialog::kSaveReport, readable::kReportIsASave},
   };
   ASSERT_EQ(std::size(messages), static_cast<std::size_t>(Message::kCount));
   for (const MessageRow& row : messages) {

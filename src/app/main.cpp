@@ -35,6 +35,7 @@ namespace {
     zorep::platform::EndProcess(
         zorep::command_line::CarryOut(line, ZOREP_VERSION, language, kShowWithoutConsole));
   }
+  zorep::RunStart start = {.droppedSave = line.save};
 #if defined(_WIN32)
   zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
 #else
@@ -50,6 +51,8 @@ namespace {
     }
     static zorep::desktop::DesktopUserInterface desktop(tool.tool, tool.program, language);
     chosen = &desktop;
+    // Started from a menu, the working folder is the home folder.
+    start.settings = zorep::SettingsHome::kUserFolder;
   } else {
     static zorep::terminal::TerminalUserInterface terminal(
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kInput),
@@ -58,7 +61,7 @@ namespace {
   }
   zorep::UserInterface& user = *chosen;
 #endif
-  zorep::platform::EndProcess(zorep::ExportRun(user, line.save).status);
+  zorep::platform::EndProcess(zorep::ExportRun(user, start).status);
 }
 
 }  // namespace

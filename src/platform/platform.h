@@ -189,6 +189,10 @@ bool IsFolder(const char* path);
 // system's order, until it returns false; nothing when `path` is not a
 // folder that can be read.
 void ListFolder(const char* path, bool (*take)(void* state, const char* name), void* state);
+// True when both paths lead to the same existing file or folder, links
+// followed as the system follows them: the same device and inode (on
+// Windows the same volume and file ID), whatever the names.
+bool SameFile(const char* a, const char* b);
 // True when both paths lead to the same existing folder.
 bool SameFolder(const char* a, const char* b);
 

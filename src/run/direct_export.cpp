@@ -43,6 +43,21 @@ Message MessageOf(platform::ReplacementEnd end) {
 
 }  // namespace
 
+bool MayTakeReport(const char* report, const char* save, Message& refusal) {
+  if (!platform::PathExists(report)) {
+    return true;
+  }
+  if (platform::SameFile(report, save)) {
+    refusal = Message::kReportIsTheSave;
+    return false;
+  }
+  if (IsSaveFile(report)) {
+    refusal = Message::kReportIsASave;
+    return false;
+  }
+  return true;
+}
+
 bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat format,
                      ExportFailure& failure) {
   static platform::Replacement replacement;
@@ -78,6 +93,10 @@ bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFo
     }
     return WriteFormat(output, summary, format) ||
            Fail(failure, Message::kOutputFailed, platform::LastFileError());
+  }
+  Message refusal;
+  if (!MayTakeReport(reportPath, savePath, refusal)) {
+    return Fail(failure, refusal, platform::FileError::kNone);
   }
   return WriteReportFile(reportPath, summary, format, failure);
 }

@@ -23,6 +23,12 @@ struct ExportFailure {
   platform::FileError cause;
 };
 
+// Whether `report` may take a report of the save file `save`: false, with
+// `refusal` the message that says why, when it is the save itself (the same
+// file, however named: a link, another path) or another save file.  A name
+// where nothing is yet may.
+bool MayTakeReport(const char* report, const char* save, Message& refusal);
+
 // Writes the report of `summary` in `format` to the file `path`, the one
 // way every report file is written: through a replacement, a link followed
 // as the user's choice.  True when the report is in place and on the disk;
@@ -35,7 +41,9 @@ bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat 
 // Reads the save file `savePath`, checks it, and writes its report in
 // `format` to `reportPath`, exactly that name, replacing an existing regular
 // file whole (anything else there is refused), or to standard output when
-// `reportPath` is null.  True when the report is complete; otherwise
+// `reportPath` is null.  The save itself, and any other save file, is
+// refused as a report's name (MayTakeReport) before anything is made.  True
+// when the report is complete; otherwise
 // `failure` says why, and a named report file is as it was before.
 bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
                           ExportFailure& failure);

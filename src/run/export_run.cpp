@@ -91,7 +91,8 @@ void ReadSave(RunState& run, UserInterface& user, const char* droppedSave) {
 // The save dialog, then the ".txt" rule.  When ".txt" turns the chosen name
 // into that of another existing file, the user is asked as the dialog asks
 // for its own name, and No brings the dialog back; so does a name that does
-// not fit, after a message.  False when cancelled.
+// not fit, or one that is the save or another save file, after a message.
+// False when cancelled.
 bool ChooseReportName(RunState& run, UserInterface& user) {
   for (;;) {
     if (!user.ChooseFile(
@@ -103,6 +104,13 @@ bool ChooseReportName(RunState& run, UserInterface& user) {
     if (IsEmptyPath(run.outputName) || !EnsureTextExtension(run.outputName)) {
       user.Tell({Message::kCannotCreate, platform::FileError::kNameTooLong,
                  IsEmptyPath(run.outputName) ? nullptr : run.outputName});
+      continue;
+    }
+    Message refusal;
+    if (!MayTakeReport(run.outputName, run.inputName, refusal)) {
+      user.Tell({refusal, platform::FileError::kNone, run.outputName});
+      run.outputName[chosenLength] = '\0';  // the dialog again, with the name as typed
+      ClearPath(run.saveFolder);
       continue;
     }
     const bool extended = std::strlen(run.outputName) != chosenLength;
@@ -144,15 +152,15 @@ bool EnsureTextExtension(char* outputName) {
   return AppendToPath(outputName, kExtension);
 }
 
-RunResult ExportRun(UserInterface& user, const char* droppedSave) {
+RunResult ExportRun(UserInterface& user, const RunStart& start) {
   RunState run;
   StartUp(run);
-  ReadSave(run, user, droppedSave);
+  ReadSave(run, user, start.droppedSave);
   if (run.progress == kSaveRead) {
     WriteReport(run, user);
   }
   if (run.progress == kReportWritten) {
-    StoreSettings(run.settings, run.inputName, run.outputName);
+    StoreSettings(run.settings, start.settings, run.inputName, run.outputName);
   }
   return {kExitStatus, run.progress};
 }

@@ -1,6 +1,7 @@
 // The export run: zorep's one pass from the open dialog to the report.
 #pragma once
 
+#include "paths/settings/settings_places.h"
 #include "run/user_interface.h"
 
 namespace zorep {
@@ -23,11 +24,20 @@ struct RunResult {
   Progress progress;
 };
 
-// Runs the whole export once with `user` answering the dialogs.  With
-// `droppedSave` (a file dropped on the program, or named on its command
-// line) the save is that file, in the open dialog's place: it is checked and
-// warned about as a chosen one.  A relative name is taken in the working
-// folder.
-RunResult ExportRun(UserInterface& user, const char* droppedSave = nullptr);
+// How a run starts.
+struct RunStart {
+  // A file dropped on the program, or named on its command line: the save,
+  // in the open dialog's place, checked and warned about as a chosen one.  A
+  // relative name is taken in the working folder.  Null: the open dialog.
+  const char* droppedSave = nullptr;
+  // Where a new zorep.ini goes first: the user's folder for a run started
+  // from a desktop's menu.
+  SettingsHome settings = SettingsHome::kWorkingFolder;
+};
+
+// Runs the whole export once with `user` answering the dialogs.  A report is
+// never written over the save, nor over any save file: the save dialog
+// comes back after a message that says so.
+RunResult ExportRun(UserInterface& user, const RunStart& start = {});
 
 }  // namespace zorep

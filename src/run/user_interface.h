@@ -26,6 +26,8 @@ enum class Message : int {
   kWriteFailedLeftover,  // the same, but the unfinished file could not be removed
   kWrittenUnconfirmed,   // the report is in place, but the system did not confirm it on the disk
   kOutputFailed,         // the report could not be written whole to standard output
+  kReportIsTheSave,      // the report's name is the save being read, by another name or not
+  kReportIsASave,        // the report's name is that of a save file, which is never replaced
   kCount
 };
 

@@ -31,7 +31,7 @@ bool ReadAt(platform::File file, std::uint32_t offset, unsigned char* buffer, st
 
 }  // namespace
 
-bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
+bool HoldsSaveSignature(platform::File file) {
   unsigned char signature[kSaveSignatureLength];
   if (!ReadAt(file, 0, signature, kSaveSignatureLength)) {
     return false;
@@ -40,6 +40,23 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
     if (signature[i] != kSaveSignature[i]) {
       return false;
     }
+  }
+  return true;
+}
+
+bool IsSaveFile(const char* path) {
+  const platform::File file = platform::OpenSharedForReading(path);
+  if (!platform::IsOpen(file)) {
+    return false;
+  }
+  const bool isSave = HoldsSaveSignature(file);
+  platform::CloseFile(file);
+  return isSave;
+}
+
+bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
+  if (!HoldsSaveSignature(file)) {
+    return false;
   }
 
   // Everything is read before anything is stored, so that a file which ends

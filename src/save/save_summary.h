@@ -68,6 +68,13 @@ struct SaveSummary {
   StageResult stages[kStageCount];
 };
 
+// True when the open file's first 24 bytes are kSaveSignature.  The file is
+// positioned here.
+bool HoldsSaveSignature(platform::File file);
+// True when the file `path` can be read and starts with kSaveSignature: a
+// save file of the game, which zorep never writes over.
+bool IsSaveFile(const char* path);
+
 // Reads an open save file.  True when the file is a save file: its first 24
 // bytes are kSaveSignature and every later read delivered all its bytes (so
 // the file holds all 62 stage records); then `summary` is filled whole.

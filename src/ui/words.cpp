@@ -60,6 +60,12 @@ constexpr MessageRow kMessages[] = {
      "The report file was written, but the system could not confirm that it is on the disk."},
     {Message::kOutputFailed, FileDialog::kSaveReport, "レポートを標準出力に書き込めませんでした。",
      "The report could not be written to standard output."},
+    {Message::kReportIsTheSave, FileDialog::kSaveReport,
+     "読み込んだセーブファイルと同じファイルです。\nセーブファイルはレポートで上書きしません。",
+     "This is the save file being read.\nA save file is never replaced by a report."},
+    {Message::kReportIsASave, FileDialog::kSaveReport,
+     "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。",
+     "This is a Zanteros save file.\nA save file is never replaced by a report."},
 };
 static_assert(EveryRowInPlace(kMessages));
 

@@ -132,6 +132,35 @@ scenario_failures() {
   done
 }
 
+# The save is never the report: as itself, through its folder, by a hard
+# link or a symbolic link, nor any other save file.  Status 1, one line that
+# names the report's name, every file as it was.
+scenario_save_as_report() {
+  local case args expected name format
+  for case in "same-name|game.dat game.dat|game.dat" "through-folder|game.dat ./game.dat|game.dat" \
+    "hard-link|game.dat hard.txt|hard.txt" "symbolic-link|game.dat link.txt|link.txt" \
+    "second-save|game.dat second.dat|second.dat"; do
+    IFS='|' read -r name args expected <<<"$case"
+    row "save-as-report-$name"
+    ln "$dir/game.dat" "$dir/hard.txt"
+    ln -s game.dat "$dir/link.txt"
+    cp "$sample" "$dir/second.dat"
+    for format in report text csv json; do
+      # shellcheck disable=SC2086  # the arguments are words
+      zorep --format="$format" $args || return
+      check_outcome 1 || fail "$name, $format: $REASON" || return
+      grep -qF "$expected" "$dir/said.txt" || fail "$name: does not name $expected: $(cat "$dir/said.txt")" || return
+      for save in game.dat second.dat; do
+        cmp -s "$sample" "$dir/$save" || fail "$name, $format: $save changed" || return
+      done
+      [ -L "$dir/link.txt" ] || fail "$name: the link was replaced" || return
+      check_files "$dir" game.dat other.dat zorep.ini hard.txt link.txt second.dat stdout.bin said.txt ||
+        fail "$name, $format: $REASON" || return
+    done
+    check_settings_kept || return
+  done
+}
+
 # A wrong command line: status 2, one line with the usage, nothing written.
 scenario_usage() {
   local args
@@ -184,6 +213,7 @@ scenario_full_output() {
 add_scenario formats scenario_formats
 add_scenario replace scenario_replace
 add_scenario failures scenario_failures
+add_scenario save-as-report scenario_save_as_report
 add_scenario usage scenario_usage
 add_scenario help scenario_help
 add_scenario full-output scenario_full_output

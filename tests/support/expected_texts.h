@@ -31,6 +31,10 @@ inline constexpr char kWrittenUnconfirmed[] =
 inline constexpr char kCannotOpenSave[] = "セーブファイルを開けませんでした。";
 inline constexpr char kDialogFailed[] = "ダイアログを表示できませんでした。";
 inline constexpr char kOutputFailed[] = "レポートを標準出力に書き込めませんでした。";
+inline constexpr char kReportIsTheSave[] =
+    "読み込んだセーブファイルと同じファイルです。\nセーブファイルはレポートで上書きしません。";
+inline constexpr char kReportIsASave[] =
+    "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。";
 
 // What stands before the name of a file that zorep kept.
 inline constexpr char kKeptLabel[] = "残したファイル: ";

@@ -2,6 +2,7 @@
 
 #include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
+#include "save/save_summary.h"
 
 namespace zorep {
 
@@ -29,15 +30,29 @@ const char* SettingsToRead(const SettingsPlaces& places) {
   return found(places.user) ? places.user : nullptr;
 }
 
-void StoreSettings(const SettingsPlaces& places, const char* inputName, const char* outputName) {
-  if (!IsEmptyPath(places.working)) {
+namespace {
+
+// A place that zorep.ini may be written to: never the save being read,
+// however it is named, nor any save file.
+bool MayHoldSettings(const char* place, const char* inputName) {
+  return !platform::PathExists(place) ||
+         !(platform::SameFile(place, inputName) || IsSaveFile(place));
+}
+
+}  // namespace
+
+void StoreSettings(const SettingsPlaces& places, SettingsHome home, const char* inputName,
+                   const char* outputName) {
+  const bool inWorking = !IsEmptyPath(places.working) && (home == SettingsHome::kWorkingFolder ||
+                                                          platform::PathExists(places.working));
+  if (inWorking && MayHoldSettings(places.working, inputName)) {
     // One found in the working folder is the one the next run reads there.
     if (StoreRememberedPaths(places.working, inputName, outputName) ||
         platform::PathExists(places.working)) {
       return;
     }
   }
-  if (IsEmptyPath(places.user)) {
+  if (IsEmptyPath(places.user) || !MayHoldSettings(places.user, inputName)) {
     return;
   }
   char folder[kPathCapacity];

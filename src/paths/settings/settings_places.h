@@ -4,7 +4,11 @@
 // "zorep" there.  It is stored where it was found in the working folder;
 // otherwise in the working folder when zorep may create it there, and in
 // the user's folder when it may not (a protected folder, a read-only medium,
-// a working folder too long for the name).
+// a working folder too long for the name).  A run started from a desktop's
+// menu, whose working folder is the home folder, stores it in the user's
+// folder unless the working folder already holds one, so that no file the
+// player did not choose lands in the home folder.  zorep.ini is never
+// written over the save being read, nor over any save file.
 #pragma once
 
 #include "base/path.h"
@@ -25,7 +29,14 @@ void FindSettingsPlaces(const char* workingFolder, SettingsPlaces& places);
 // user's when it exists; null for none.
 const char* SettingsToRead(const SettingsPlaces& places);
 
+// Where a new zorep.ini goes first.
+enum class SettingsHome {
+  kWorkingFolder,  // the working folder, else the user's
+  kUserFolder,     // the user's folder (the working folder's only where one is already)
+};
+
 // Stores both names by the rule above.
-void StoreSettings(const SettingsPlaces& places, const char* inputName, const char* outputName);
+void StoreSettings(const SettingsPlaces& places, SettingsHome home, const char* inputName,
+                   const char* outputName);
 
 }  // namespace zorep

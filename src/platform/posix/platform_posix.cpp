@@ -1115,11 +1115,15 @@ void ListFolder(const char* path, bool (*take)(void* state, const char* name), v
   closedir(folder);
 }
 
-bool SameFolder(const char* a, const char* b) {
+bool SameFile(const char* a, const char* b) {
   struct stat first;
   struct stat second;
-  return stat(a, &first) == 0 && S_ISDIR(first.st_mode) && stat(b, &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool SameFolder(const char* a, const char* b) {
+  return IsFolder(a) && SameFile(a, b);
 }
 
 // Names are the file system's bytes: nothing to convert, only to fit.

@@ -918,7 +918,7 @@ void ListFolder(const char* path, bool (*take)(void* state, const char* name), v
   FindClose(search);
 }
 
-bool SameFolder(const char* a, const char* b) {
+bool SameFile(const char* a, const char* b) {
   const auto identify = [](const char* path, BY_HANDLE_FILE_INFORMATION& information) {
     wchar_t wide[kWidePathCapacity];
     if (!ToSystemPath(path, wide, kWidePathCapacity)) {
@@ -932,7 +932,7 @@ bool SameFolder(const char* a, const char* b) {
     }
     const bool known = GetFileInformationByHandle(handle, &information) != 0;
     CloseHandle(handle);
-    return known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return known;
   };
   BY_HANDLE_FILE_INFORMATION first;
   BY_HANDLE_FILE_INFORMATION second;
@@ -940,6 +940,10 @@ bool SameFolder(const char* a, const char* b) {
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh &&
          first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool SameFolder(const char* a, const char* b) {
+  return IsFolder(a) && SameFile(a, b);
 }
 
 bool NameToNarrow(const char* name, char* text, std::size_t capacity) {

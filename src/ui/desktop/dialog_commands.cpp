@@ -35,6 +35,8 @@ constexpr BoxRow kBoxes[] = {
     {Message::kWriteFailedLeftover, kError.text, kError.kdialog},
     {Message::kWrittenUnconfirmed, kError.text, kError.kdialog},
     {Message::kOutputFailed, kError.text, kError.kdialog},
+    {Message::kReportIsTheSave, kWarning.text, kWarning.kdialog},
+    {Message::kReportIsASave, kWarning.text, kWarning.kdialog},
 };
 static_assert(ui::EveryRowInPlace(kBoxes));
 

@@ -34,7 +34,8 @@ constexpr MessageRow kMessages[] = {
     {Message::kNotSaveFile, kMbIconWarning},       {Message::kCannotOpenSave, kMbIconError},
     {Message::kCannotCreate, kMbIconError},        {Message::kWriteFailed, kMbIconError},
     {Message::kWriteFailedLeftover, kMbIconError}, {Message::kWrittenUnconfirmed, kMbIconError},
-    {Message::kOutputFailed, kMbIconError},
+    {Message::kOutputFailed, kMbIconError},        {Message::kReportIsTheSave, kMbIconWarning},
+    {Message::kReportIsASave, kMbIconWarning},
 };
 static_assert(EveryRowInPlace(kMessages));
 
