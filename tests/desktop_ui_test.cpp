@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/path.h"
+#include "support/test_support.h"
 #include "ui/desktop/desktop_ui.h"
 #include "ui/desktop/desktop_words.h"
 #include "ui/desktop/dialog_commands.h"
@@ -61,7 +63,8 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "",
        Language::kEnglish,
        {"/usr/bin/zenity", "--file-selection", std::string("--title=") + kOpenEn,
-        "--filename=/g/save/Save00.dat", "--file-filter=Zanteros save data (*.dat) | *.dat"}},
+        "--filename=/g/save/Save00.dat",
+        "--file-filter=Zanteros save data (*.dat) | *.[dD][aA][tT]"}},
       {"zenity, open, folder",
        Tool::kZenity,
        FileDialog::kOpenSave,
@@ -69,7 +72,8 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "/home/u/my games",
        Language::kJapanese,
        {"/usr/bin/zenity", "--file-selection", std::string("--title=") + kOpenJa,
-        "--filename=/home/u/my games/", "--file-filter=ザンテロス セーブデータ (*.dat) | *.dat"}},
+        "--filename=/home/u/my games/",
+        "--file-filter=ザンテロス セーブデータ (*.dat) | *.[dD][aA][tT]"}},
       {"zenity, open, neither",
        Tool::kZenity,
        FileDialog::kOpenSave,
@@ -77,7 +81,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        nullptr,
        Language::kEnglish,
        {"/usr/bin/zenity", "--file-selection", std::string("--title=") + kOpenEn,
-        "--file-filter=Zanteros save data (*.dat) | *.dat"}},
+        "--file-filter=Zanteros save data (*.dat) | *.[dD][aA][tT]"}},
       {"zenity, save, proposal",
        Tool::kZenity,
        FileDialog::kSaveReport,
@@ -86,7 +90,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        Language::kJapanese,
        {"/usr/bin/zenity", "--file-selection", "--save", "--confirm-overwrite",
         std::string("--title=") + kSaveJa, "--filename=/r/report.txt",
-        "--file-filter=テキストファイル (*.txt) | *.txt",
+        "--file-filter=テキストファイル (*.txt) | *.[tT][xX][tT]",
         "--file-filter=すべてのファイル (*.*) | *"}},
       {"zenity, save, root folder",
        Tool::kZenity,
@@ -96,7 +100,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        Language::kEnglish,
        {"/usr/bin/zenity", "--file-selection", "--save", "--confirm-overwrite",
         std::string("--title=") + kSaveEn, "--filename=/",
-        "--file-filter=Text files (*.txt) | *.txt", "--file-filter=All files (*.*) | *"}},
+        "--file-filter=Text files (*.txt) | *.[tT][xX][tT]", "--file-filter=All files (*.*) | *"}},
       {"kdialog, open, proposal",
        Tool::kKdialog,
        FileDialog::kOpenSave,
@@ -104,7 +108,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "",
        Language::kEnglish,
        {"/usr/bin/kdialog", "--title", kOpenEn, "--getopenfilename", "/g/save/Save00.dat",
-        "Zanteros save data (*.dat)"}},
+        "Zanteros save data (*.[dD][aA][tT])"}},
       {"kdialog, open, neither",
        Tool::kKdialog,
        FileDialog::kOpenSave,
@@ -112,7 +116,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "",
        Language::kJapanese,
        {"/usr/bin/kdialog", "--title", kOpenJa, "--getopenfilename", ".",
-        "ザンテロス セーブデータ (*.dat)"}},
+        "ザンテロス セーブデータ (*.[dD][aA][tT])"}},
       {"kdialog, save, folder",
        Tool::kKdialog,
        FileDialog::kSaveReport,
@@ -120,7 +124,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "/home/u",
        Language::kJapanese,
        {"/usr/bin/kdialog", "--title", kSaveJa, "--getsavefilename", "/home/u/",
-        "テキストファイル (*.txt)\nすべてのファイル (*)"}},
+        "テキストファイル (*.[tT][xX][tT])\nすべてのファイル (*)"}},
       {"kdialog, save, proposal",
        Tool::kKdialog,
        FileDialog::kSaveReport,
@@ -128,7 +132,7 @@ TEST(DialogCommands, FileChoosersOfEachTool) {
        "",
        Language::kEnglish,
        {"/usr/bin/kdialog", "--title", kSaveEn, "--getsavefilename", "/r/report.txt",
-        "Text files (*.txt)\nAll files (*)"}},
+        "Text files (*.[tT][xX][tT])\nAll files (*)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -413,7 +417,20 @@ class DesktopTest : public ::testing::Test {
 // The chosen name as zenity writes it: one line.  A name that does not fit
 // the buffer comes back empty (all zero), never cut.
 TEST_F(DesktopTest, TheChosenNameFromTheToolsOutput) {
-  const std::string longest = "/" + std::string(kPathCapacity - 2, 'n');
+  test::TempFolder folder;
+  const std::string dir = folder.path().string();
+  // The longest name a buffer holds: 4,095 bytes, in folders of its own.
+  std::string longest = dir;
+  while (longest.size() < kPathCapacity - 1 - 400) {
+    longest += "/" + std::string(200, 'd');
+  }
+  std::filesystem::create_directories(longest);
+  longest += "/" + std::string(kPathCapacity - 1 - longest.size() - 1, 'n');
+  ASSERT_EQ(longest.size(), kPathCapacity - 1);
+  for (const std::string& name :
+       {dir + "/save.dat", dir + "/a\n", dir + "/セーブ 1.dat", longest}) {
+    test::WriteBytes(name, "x");
+  }
   struct Case {
     const char* name;
     Ending ending;
@@ -421,22 +438,18 @@ TEST_F(DesktopTest, TheChosenNameFromTheToolsOutput) {
     bool chosen;
     std::string file;  // when chosen; "" for all zero
   } const cases[] = {
-      {"a line", {true, 0, "/home/u/save.dat\n"}, kPathCapacity, true, "/home/u/save.dat"},
-      {"without a line end",
-       {true, 0, "/home/u/save.dat"},
-       kPathCapacity,
-       true,
-       "/home/u/save.dat"},
-      {"one line end only removed", {true, 0, "/home/u/a\n\n"}, kPathCapacity, true, "/home/u/a\n"},
+      {"a line", {true, 0, dir + "/save.dat\n"}, kPathCapacity, true, dir + "/save.dat"},
+      {"without a line end", {true, 0, dir + "/save.dat"}, kPathCapacity, true, dir + "/save.dat"},
+      {"one line end only removed", {true, 0, dir + "/a\n\n"}, kPathCapacity, true, dir + "/a\n"},
       {"names in UTF-8",
-       {true, 0, "/home/u/セーブ 1.dat\n"},
+       {true, 0, dir + "/セーブ 1.dat\n"},
        kPathCapacity,
        true,
-       "/home/u/セーブ 1.dat"},
+       dir + "/セーブ 1.dat"},
       {"the longest name", {true, 0, longest + "\n"}, kPathCapacity, true, longest},
       {"one byte too long", {true, 0, longest + "n\n"}, kPathCapacity, true, ""},
       {"far too long", {true, 0, std::string(3 * kPathCapacity, 'x')}, kPathCapacity, true, ""},
-      {"longer than the caller's buffer", {true, 0, "/home/u/save.dat\n"}, 8, true, ""},
+      {"longer than the caller's buffer", {true, 0, dir + "/save.dat\n"}, 8, true, ""},
       {"cancelled", {true, 1, ""}, kPathCapacity, false, ""},
       {"an empty line", {true, 0, "\n"}, kPathCapacity, false, ""},
       {"a NUL byte", {true, 0, std::string("/a\0b\n", 5)}, kPathCapacity, false, ""},
@@ -456,6 +469,41 @@ TEST_F(DesktopTest, TheChosenNameFromTheToolsOutput) {
         EXPECT_EQ(std::string(file, c.maxFile), std::string(c.maxFile, '\0'));
       }
     }
+  }
+}
+
+// What names no file that can be chosen - zenity's "(null)" for a name it
+// cannot show as UTF-8, a relative name, a missing file to open, a report in
+// a missing folder - is never taken: an error box says so and the chooser
+// comes back.
+TEST_F(DesktopTest, WhatNamesNoFileBringsTheChooserBack) {
+  test::TempFolder folder;
+  const std::string dir = folder.path().string();
+  test::WriteBytes(dir + "/save.dat", "x");
+  test::WriteBytes(dir + "/(null)", "x");  // in the working folder: never taken
+  const test::WorkingFolder inside(folder.path());
+  struct Case {
+    const char* name;
+    FileDialog dialog;
+    std::string answer;
+  } const cases[] = {
+      {"(null)", FileDialog::kOpenSave, "(null)\n"},
+      {"a relative name", FileDialog::kOpenSave, "save.dat\n"},
+      {"a missing file", FileDialog::kOpenSave, dir + "/gone.dat\n"},
+      {"(null) as the report", FileDialog::kSaveReport, "(null)\n"},
+      {"a report in a missing folder", FileDialog::kSaveReport, dir + "/gone/report.txt\n"},
+  };
+  const std::string good = dir + "/save.dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_ = Script({{true, 0, c.answer}, {true, 0, ""}, {true, 0, good + "\n"}});
+    char file[kPathCapacity] = {};
+    EXPECT_TRUE(zenity_.ChooseFile({c.dialog, file, kPathCapacity, ""}));
+    EXPECT_EQ(std::string(file), good);
+    ASSERT_EQ(script_.runs.size(), 3u);
+    EXPECT_EQ(script_.runs[1][1], "--error");
+    EXPECT_EQ(script_.runs[1].back(),
+              std::string("--text=") + WordsOf(Language::kEnglish).unusableName);
   }
 }
 

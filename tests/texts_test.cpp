@@ -122,12 +122,12 @@ TEST(Words, TheFiltersOfEachDialog) {
       {FileDialog::kOpenSave,
        {readable::kOpenFilter[0], readable::kOpenFilter[1]},
        {"Zanteros save data (*.dat)"},
-       {"*.dat"}},
+       {"*.[dD][aA][tT]"}},
       {FileDialog::kSaveReport,
        {readable::kSaveFilter[0], readable::kSaveFilter[1], readable::kSaveFilter[2],
         readable::kSaveFilter[3]},
        {"Text files (*.txt)", "All files (*.*)"},
-       {"*.txt", "*"}},
+       {"*.[tT][xX][tT]", "*"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.dialog));

@@ -214,5 +214,51 @@ TEST(CommandLine, WhatEachLineAsksFor) {
   }
 }
 
+// Several save files at once are dropped saves, a run for each, where saves
+// are dropped: on the Windows program, or with --dialogs or --terminal (the
+// desktop entry).  Anywhere else, and whenever one of them is no save or
+// --format is given, the command line means what it says.
+TEST(CommandLine, SeveralSavesAreDroppedSaves) {
+  using command_line::Action;
+  const auto isSave = [](const char* path) { return std::string(path).ends_with(".dat"); };
+  struct Case {
+    std::vector<const char*> arguments;
+    bool dropping;
+    Action action;
+  } const cases[] = {
+      {{"zorep", "a.dat", "b.dat"}, true, Action::kRunEach},
+      {{"zorep", "a.dat", "b.dat", "c.dat"}, true, Action::kRunEach},
+      {{"zorep", "--dialogs", "a.dat", "b.dat", "c.dat"}, false, Action::kRunEach},
+      {{"zorep", "--terminal", "a.dat", "b.dat"}, false, Action::kRunEach},
+      {{"zorep", "a.dat", "b.dat"}, false, Action::kExport},
+      {{"zorep", "a.dat", "b.dat", "c.dat"}, false, Action::kUsageError},
+      {{"zorep", "a.dat", "report.txt"}, true, Action::kExport},
+      {{"zorep", "a.dat", "b.dat", "c.txt"}, true, Action::kUsageError},
+      {{"zorep", "--format=csv", "a.dat", "b.dat"}, true, Action::kExport},
+      {{"zorep", "a.dat"}, true, Action::kRun},
+      {{"zorep", "a.dat", "b.dat", "c.dat", "d.dat", "e.dat", "f.dat", "g.dat", "h.dat", "i.dat"},
+       true,
+       Action::kUsageError},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const char* argument : c.arguments) {
+      text += std::string(argument) + " ";
+    }
+    SCOPED_TRACE(text + (c.dropping ? "(dropping)" : ""));
+    command_line::CommandLine line =
+        command_line::Parse(static_cast<int>(c.arguments.size()), c.arguments.data());
+    command_line::TakeDroppedSaves(line, c.dropping, isSave);
+    EXPECT_EQ(line.action, c.action);
+    if (c.action == Action::kRunEach) {
+      int names = 0;
+      for (const char* argument : c.arguments) {
+        names += isSave(argument) ? 1 : 0;
+      }
+      EXPECT_EQ(line.nameCount, names);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorep::ui

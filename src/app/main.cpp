@@ -3,13 +3,15 @@
 // end: the command line answers what it asks for itself (the help, the
 // version, an export without dialogs); otherwise the run starts with the
 // common dialogs on Windows, and elsewhere with the terminal's prompts or
-// the desktop's dialogs (ui/front_end.h says which), and ends the process
-// with status 1.  Where the desktop's dialogs are wanted and no program is
-// installed to show them, the process ends with status 3 before the run.
+// the desktop's dialogs (ui/front_end.h says which), once, or once for each
+// of several dropped saves, and ends the process with status 1.  Where the
+// desktop's dialogs are wanted and no program is installed to show them,
+// the process ends with status 3 before the run.
 #include <cstdlib>
 
 #include "platform/platform.h"
 #include "run/export_run.h"
+#include "save/save_summary.h"
 #include "ui/command_line/command_line.h"
 #include "ui/language.h"
 #if defined(_WIN32)
@@ -27,11 +29,17 @@ namespace {
   const zorep::ui::Language language = zorep::ui::UserLanguage();
 #if defined(_WIN32)
   constexpr zorep::ui::ShowLine kShowWithoutConsole = zorep::win32::ShowInBox;
+  constexpr bool kDropping = true;
 #else
   constexpr zorep::ui::ShowLine kShowWithoutConsole = nullptr;
+  constexpr bool kDropping = false;
 #endif
-  const zorep::command_line::CommandLine line = zorep::command_line::Parse(argc, argv);
-  if (line.action != zorep::command_line::Action::kRun) {
+  zorep::command_line::CommandLine line = zorep::command_line::Parse(argc, argv);
+  // Saves are dropped on the Windows program; on Linux the desktop entry
+  // hands them over with --dialogs.
+  zorep::command_line::TakeDroppedSaves(line, kDropping, zorep::IsSaveFile);
+  const bool each = line.action == zorep::command_line::Action::kRunEach;
+  if (line.action != zorep::command_line::Action::kRun && !each) {
     zorep::platform::EndProcess(
         zorep::command_line::CarryOut(line, ZOREP_VERSION, language, kShowWithoutConsole));
   }
@@ -61,7 +69,16 @@ namespace {
   }
   zorep::UserInterface& user = *chosen;
 #endif
-  zorep::platform::EndProcess(zorep::ExportRun(user, start).status);
+  if (!each) {
+    zorep::platform::EndProcess(zorep::ExportRun(user, start).status);
+  }
+  // Several dropped saves: a run for each, in turn.
+  int status = 0;
+  for (int i = 0; i < line.nameCount; ++i) {
+    start.droppedSave = line.names[i];
+    status = zorep::ExportRun(user, start).status;
+  }
+  zorep::platform::EndProcess(status);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ const char* In(const Row& row, Language language) {
 }
 
 constexpr FileFilter kOpenFilters[] = {
-    {"ザンテロス セーブデータ (*.dat)", "Zanteros save data (*.dat)", "*.dat", "*.dat"},
+    {"ザンテロス セーブデータ (*.dat)", "Zanteros save data (*.dat)", "*.dat", "*.[dD][aA][tT]"},
 };
 
 constexpr FileFilter kSaveFilters[] = {
-    {"テキストファイル (*.txt)", "Text files (*.txt)", "*.txt", "*.txt"},
+    {"テキストファイル (*.txt)", "Text files (*.txt)", "*.txt", "*.[tT][xX][tT]"},
     {"すべてのファイル (*.*)", "All files (*.*)", "*.*", "*"},
 };
 

@@ -38,7 +38,9 @@ struct FileFilter {
 
 // The filters of `dialog`, the one selected at first first: those of the
 // Windows program's dialogs.  Its "*.*" takes every name there, dotted or
-// not; a desktop's glob for every name is "*".
+// not; a desktop's glob for every name is "*".  The Windows dialogs match
+// names in any case, and so do the globs (SAVE01.DAT, from a FAT stick or a
+// Windows backup, is a save like Save01.dat).
 std::span<const FileFilter> FiltersOf(FileDialog dialog);
 const char* TextOf(const FileFilter& filter, Language language);
 

@@ -216,38 +216,35 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   return 1;
 }
 
-CommandLine Misused(Misuse misuse, const char* culprit) {
-  return {Action::kUsageError,
-          misuse,
-          culprit,
-          ReportFormat::kReport,
-          nullptr,
-          nullptr,
-          ui::FrontEndRequest::kAutomatic};
+CommandLine Misused(CommandLine line, Misuse misuse, const char* culprit) {
+  line.action = Action::kUsageError;
+  line.misuse = misuse;
+  line.culprit = culprit;
+  return line;
 }
 
 }  // namespace
 
 CommandLine Parse(int argc, const char* const* argv) {
-  CommandLine line = {Action::kRun,
-                      Misuse::kNone,
-                      nullptr,
-                      ReportFormat::kReport,
-                      nullptr,
-                      nullptr,
-                      ui::FrontEndRequest::kAutomatic};
-  const char* operands[2] = {};
-  int operandCount = 0;
+  CommandLine line = {};
+  line.action = Action::kRun;
+  line.format = ReportFormat::kReport;
+  line.frontEnd = ui::FrontEndRequest::kAutomatic;
   const char* formatName = nullptr;
+  const char* extra = nullptr;  // the first name past two
+  int count = 0;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* const argument = argv[i];
     const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
     if (!option) {
-      if (operandCount == 2) {
-        return Misused(Misuse::kExtraArgument, argument);
+      if (count == 2) {
+        extra = argument;
       }
-      operands[operandCount++] = argument;
+      if (count < kMostDroppedSaves) {
+        line.names[line.nameCount++] = argument;
+      }
+      ++count;
     } else if (std::strcmp(argument, "--") == 0) {
       optionsEnded = true;
     } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
@@ -265,10 +262,14 @@ CommandLine Parse(int argc, const char* const* argv) {
     } else if (std::strcmp(argument, "--terminal") == 0) {
       line.frontEnd = ui::FrontEndRequest::kTerminal;
     } else {
-      return Misused(Misuse::kUnknownOption, argument);
+      return Misused(line, Misuse::kUnknownOption, argument);
     }
   }
+  if (count > kMostDroppedSaves) {
+    line.nameCount = 0;  // more than can be dropped at once: never a run for each
+  }
   if (formatName != nullptr) {
+    line.formatGiven = true;
     line.format = ReportFormat::kCount;
     for (const FormatRow& row : kFormats) {
       if (std::strcmp(formatName, row.text) == 0) {
@@ -276,18 +277,40 @@ CommandLine Parse(int argc, const char* const* argv) {
       }
     }
     if (line.format == ReportFormat::kCount) {
-      return Misused(Misuse::kUnknownFormat, formatName);
+      return Misused(line, Misuse::kUnknownFormat, formatName);
     }
-    if (operandCount != 2) {
-      return Misused(Misuse::kMissingOperands, nullptr);
+    if (count < 2) {
+      return Misused(line, Misuse::kMissingOperands, nullptr);
     }
   }
-  line.save = operands[0];
-  if (operandCount == 2) {
+  if (extra != nullptr) {
+    return Misused(line, Misuse::kExtraArgument, extra);
+  }
+  line.save = count > 0 ? line.names[0] : nullptr;
+  if (count == 2) {
     line.action = Action::kExport;
-    line.report = operands[1];
+    line.report = line.names[1];
   }
   return line;
+}
+
+void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const char* path)) {
+  const bool asked = line.frontEnd != ui::FrontEndRequest::kAutomatic;
+  const bool names = line.action == Action::kExport ||
+                     (line.action == Action::kUsageError && line.misuse == Misuse::kExtraArgument);
+  if (!(dropping || asked) || line.formatGiven || !names || line.nameCount < 2) {
+    return;
+  }
+  for (int i = 0; i < line.nameCount; ++i) {
+    if (!isSave(line.names[i])) {
+      return;
+    }
+  }
+  line.action = Action::kRunEach;
+  line.misuse = Misuse::kNone;
+  line.culprit = nullptr;
+  line.save = nullptr;
+  line.report = nullptr;
 }
 
 int CarryOut(const CommandLine& line, const char* version, Language language, ui::ShowLine show) {
@@ -305,6 +328,7 @@ int CarryOut(const CommandLine& line, const char* version, Language language, ui
     case Action::kUsageError:
       return UsageError(words, show, line);
     case Action::kRun:
+    case Action::kRunEach:
       break;
   }
   return 2;  // the run is not carried out here

@@ -5,6 +5,11 @@
 //   zorep [--format=FORMAT] SAVE REPORT     an export without any dialog
 //   zorep -h | --help, zorep -V | --version
 //
+// Saves dropped on the Windows program, or opened together from a file
+// manager through the desktop entry (zorep --dialogs SAVE...), are dropped
+// saves, whatever their number: each gets a run of its own, in turn.  They
+// are never read as SAVE REPORT.
+//
 // "--" ends the options; "-" as REPORT is standard output.  --dialogs and
 // --terminal pick the Linux run's front end (the last one given counts);
 // the Windows program, whose dialogs are its only one, takes and ignores
@@ -24,6 +29,7 @@ namespace zorep::command_line {
 // What the command line asks for.
 enum class Action {
   kRun,         // the run with its dialogs
+  kRunEach,     // the run with its dialogs for each of several dropped saves, in turn
   kExport,      // an export without dialogs
   kHelp,        // -h, --help
   kVersion,     // -V, --version
@@ -39,19 +45,35 @@ enum class Misuse {
   kMissingOperands,  // --format without SAVE and REPORT
 };
 
+// Saves dropped at once are taken up to this many.
+inline constexpr int kMostDroppedSaves = 8;
+
 struct CommandLine {
   Action action;
   Misuse misuse;
   const char* culprit;
   ReportFormat format;
-  const char* save;  // the run: the save in the open dialog's place (null: none); the export: SAVE
+  // The run: the save in the open dialog's place (null: none); the export: SAVE.
+  const char* save;
   const char* report;            // the export: REPORT, "-" being standard output
   ui::FrontEndRequest frontEnd;  // the front end the run was asked to take
+  bool formatGiven;              // --format was given
+  // Every name given, in order; none when there are more than can be
+  // dropped at once.
+  const char* names[kMostDroppedSaves];
+  int nameCount;
 };
 
 // Reads the command line (UTF-8 arguments, argv[0] the program's name).
-// Nothing is done here but reading.
+// Nothing is done here but reading: two names are SAVE REPORT, more are
+// too many, until TakeDroppedSaves says otherwise.
 CommandLine Parse(int argc, const char* const* argv);
+
+// Several names that are all save files (`isSave`) are dropped saves
+// (kRunEach) where saves are dropped: on the Windows program (`dropping`),
+// or with --dialogs or --terminal, as the desktop entry starts zorep.
+// --format always means an export.
+void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const char* path));
 
 // Does what `line` asks for that is not the run: writes the help or the
 // version, says what is wrong with a wrong command line, or exports; returns

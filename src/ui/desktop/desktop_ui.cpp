@@ -25,27 +25,60 @@ void SayOnStandardError(const char* text) {
 }  // namespace
 
 bool DesktopUserInterface::ChooseFile(const DialogRequest& request) {
-  Command command;
-  ChooserCommand(tool_, program_, request.dialog, request.file, request.initialFolder, language_,
-                 command);
-  // A whole path, the line end after it and the terminator.
-  char chosen[kPathCapacity + 1];
-  std::size_t length = 0;
-  if (Run(request.dialog, command, chosen, sizeof chosen, length) != Answer::kOk) {
+  for (;;) {
+    Command command;
+    ChooserCommand(tool_, program_, request.dialog, request.file, request.initialFolder, language_,
+                   command);
+    // A whole path, the line end after it and the terminator.
+    char chosen[kPathCapacity + 1];
+    std::size_t length = 0;
+    if (Run(request.dialog, command, chosen, sizeof chosen, length) != Answer::kOk) {
+      return false;
+    }
+    const bool tooLong = length >= sizeof chosen;
+    if (!tooLong && length > 0 && chosen[length - 1] == '\n') {
+      chosen[--length] = '\0';
+    }
+    if (!tooLong && (length == 0 || std::memchr(chosen, '\0', length) != nullptr)) {
+      return false;  // no name at all: nothing was chosen
+    }
+    if (tooLong) {  // a name that does not fit is never cut: the caller gets an empty one
+      std::memset(request.file, 0, request.maxFile);
+      return true;
+    }
+    if (!IsNameOfAFile(chosen, request.dialog == FileDialog::kSaveReport)) {
+      SayUnusableName(request.dialog);
+      continue;
+    }
+    if (!CopyText(request.file, request.maxFile, chosen)) {
+      std::memset(request.file, 0, request.maxFile);
+    }
+    return true;
+  }
+}
+
+// The tool writes the chosen name as UTF-8, and a name that has no UTF-8
+// form comes out as something else ("(null)" from zenity): only an absolute
+// name that exists, or for the report one whose folder exists, is the name
+// of the file chosen.
+bool DesktopUserInterface::IsNameOfAFile(const char* name, bool forSaving) {
+  if (name[0] != '/') {
     return false;
   }
-  const bool tooLong = length >= sizeof chosen;
-  if (!tooLong && length > 0 && chosen[length - 1] == '\n') {
-    chosen[--length] = '\0';
+  if (!forSaving) {
+    return platform::PathExists(name);
   }
-  if (!tooLong && (length == 0 || std::memchr(chosen, '\0', length) != nullptr)) {
-    return false;  // no name at all: nothing was chosen
-  }
-  // A name that does not fit is never cut: the caller gets an empty one.
-  if (tooLong || !CopyText(request.file, request.maxFile, chosen)) {
-    std::memset(request.file, 0, request.maxFile);
-  }
-  return true;
+  char folder[kPathCapacity];
+  return FolderOf(name, folder, sizeof folder) && platform::IsFolder(folder);
+}
+
+void DesktopUserInterface::SayUnusableName(FileDialog dialog) {
+  Command command;
+  ErrorCommand(tool_, program_, ui::TitleOf(dialog, language_), WordsOf(language_).unusableName,
+               command);
+  char output[64];
+  std::size_t length;
+  Run(dialog, command, output, sizeof output, length);
 }
 
 void DesktopUserInterface::Tell(const Notice& notice) {

@@ -41,6 +41,8 @@ class DesktopUserInterface final : public UserInterface {
   Answer Run(FileDialog dialog, const Command& command, char* output, std::size_t capacity,
              std::size_t& length);
   void SayFailed(FileDialog dialog, int status);
+  static bool IsNameOfAFile(const char* name, bool forSaving);
+  void SayUnusableName(FileDialog dialog);
 
   Tool tool_;
   const char* program_;

@@ -9,12 +9,18 @@ const DesktopWords& WordsOf(ui::Language language) {
           "どちらもインストールされていません。どちらかをインストールするか、"
           "端末で zorep を起動してください。",
       .toolFailed = "ダイアログを表示できませんでした (%s の終了ステータス %d)。",
+      .unusableName =
+          "選んだファイルの名前を受け取れませんでした (名前が UTF-8 でないのかもしれません)。"
+          "別のファイルを選ぶか、ファイルの名前を変えてください。",
   };
   static const DesktopWords kEnglish = {
       .noTool =
           "zorep shows its dialogs with zenity or kdialog, and neither is installed. "
           "Install one of them, or start zorep in a terminal.",
       .toolFailed = "The dialog could not be shown (%s ended with exit status %d).",
+      .unusableName =
+          "The dialog did not give back the name of the file chosen (its name may not be "
+          "UTF-8). Choose another file, or rename it.",
   };
   return language == ui::Language::kJapanese ? kJapanese : kEnglish;
 }

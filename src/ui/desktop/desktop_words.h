@@ -13,6 +13,9 @@ struct DesktopWords {
   // The program that shows a dialog failed; %s is its name, %d its exit
   // status.
   const char* toolFailed;
+  // The chooser gave back something that names no file (a name it cannot
+  // show as UTF-8 comes back as "(null)"): the chooser comes back.
+  const char* unusableName;
 };
 
 const DesktopWords& WordsOf(ui::Language language);
