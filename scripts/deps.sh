@@ -61,6 +61,9 @@ add_group() {
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic
       need zenity zenity
+      # A terminal window for the prompts where neither zenity nor kdialog
+      # is there.
+      need xterm xterm
       need desktop-file-utils desktop-file-validate ;;
     analyze)
       # The compile databases of the native and windows presets.

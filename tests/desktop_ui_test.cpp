@@ -16,6 +16,7 @@
 #include "ui/desktop/desktop_ui.h"
 #include "ui/desktop/desktop_words.h"
 #include "ui/desktop/dialog_commands.h"
+#include "ui/desktop/display.h"
 #include "ui/front_end.h"
 
 namespace zorep::desktop {
@@ -368,6 +369,88 @@ TEST(FrontEnd, TheDesktopsDialogsWithoutATerminalInADesktopSession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ui::ChooseFrontEnd(c.input, c.wayland, c.display, c.request), c.expected);
+  }
+}
+
+// Where a display listens, from the variables that name it.
+TEST(Display, TheSocketsOfEachDisplay) {
+  using Kind = DisplaySocket::Kind;
+  struct Case {
+    const char* wayland;
+    const char* runtime;
+    const char* display;
+    std::vector<std::string> sockets;  // "local PATH", "abstract PATH", "host NAME:PORT"
+  } const cases[] = {
+      {nullptr, nullptr, ":0", {"local /tmp/.X11-unix/X0", "abstract /tmp/.X11-unix/X0"}},
+      {nullptr, nullptr, ":12.0", {"local /tmp/.X11-unix/X12", "abstract /tmp/.X11-unix/X12"}},
+      {nullptr, nullptr, "unix:1", {"local /tmp/.X11-unix/X1", "abstract /tmp/.X11-unix/X1"}},
+      {nullptr, nullptr, "localhost:10.0", {"host localhost:6010"}},
+      {"wayland-0", "/run/user/1000", nullptr, {"local /run/user/1000/wayland-0"}},
+      {"/tmp/w-1",
+       nullptr,
+       ":0",
+       {"local /tmp/w-1", "local /tmp/.X11-unix/X0", "abstract /tmp/.X11-unix/X0"}},
+      {"wayland-0", nullptr, nullptr, {}},
+      {"", "", "", {}},
+      {nullptr, nullptr, nullptr, {}},
+      {nullptr, nullptr, "x11", {}},
+      {nullptr, nullptr, "host:", {}},
+      {nullptr, nullptr, ":99999", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.wayland ? c.wayland : "-") + " " + (c.display ? c.display : "-"));
+    DisplaySocket sockets[3];
+    const std::size_t count = DisplaySockets(c.wayland, c.runtime, c.display, sockets);
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < count; ++i) {
+      const DisplaySocket& socket = sockets[i];
+      found.push_back(socket.kind == Kind::kHost
+                          ? "host " + std::string(socket.path) + ":" + std::to_string(socket.port)
+                          : std::string(socket.kind == Kind::kLocal ? "local " : "abstract ") +
+                                socket.path);
+    }
+    EXPECT_EQ(found, c.sockets);
+  }
+  // The display answers when one of its sockets does.
+  EXPECT_TRUE(DisplayAnswers(nullptr, nullptr, ":0", [](const DisplaySocket& socket) {
+    return socket.kind == DisplaySocket::Kind::kAbstract;
+  }));
+  EXPECT_FALSE(DisplayAnswers(nullptr, nullptr, ":0", [](const DisplaySocket&) { return false; }));
+  EXPECT_FALSE(
+      DisplayAnswers(nullptr, nullptr, nullptr, [](const DisplaySocket&) { return true; }));
+}
+
+// Where neither zenity nor kdialog is installed, a terminal window runs the
+// prompts; each terminal is told in its own way to run zorep and to wait.
+TEST(DialogCommands, TheTerminalWindowsThatRunThePrompts) {
+  const char* const dropped[] = {"/s/a.dat", "-b.dat"};
+  struct Case {
+    const char* name;
+    int count;
+    Arguments expected;
+  } const cases[] = {
+      {"x-terminal-emulator",
+       0,
+       {"/usr/bin/x-terminal-emulator", "-e", "/opt/zorep", "--terminal", "--hold"}},
+      {"konsole",
+       1,
+       {"/usr/bin/konsole", "--nofork", "-e", "/opt/zorep", "--terminal", "--hold", "--",
+        "/s/a.dat"}},
+      {"gnome-terminal",
+       2,
+       {"/usr/bin/gnome-terminal", "--wait", "--", "/opt/zorep", "--terminal", "--hold", "--",
+        "/s/a.dat", "-b.dat"}},
+      {"xterm", 0, {"/usr/bin/xterm", "-e", "/opt/zorep", "--terminal", "--hold"}},
+  };
+  ASSERT_EQ(std::size(kTerminalPrograms), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(kTerminalPrograms[i].name, c.name) << "the order of trust";
+    Command command;
+    TerminalCommand(kTerminalPrograms[i], (std::string("/usr/bin/") + c.name).c_str(), "/opt/zorep",
+                    dropped, c.count, command);
+    EXPECT_EQ(Joined(ArgumentsOf(command)), Joined(c.expected));
   }
 }
 

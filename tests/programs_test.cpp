@@ -1,8 +1,13 @@
 // The platform's calls for other programs on POSIX systems: what standard
-// input is, whether a file can be run, and a program run with its output
-// read through a pipe.
+// input is, whether a file can be run, a program run with its output read
+// through a pipe, whether a display server listens, and this program's own
+// file.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -153,6 +158,59 @@ TEST(Programs, ClosedStandardStreamsOfTheCaller) {
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.output, "out");
   EXPECT_EQ(run.status, 0);
+}
+
+// A socket of the test's own that listens, for the object's lifetime.
+class Listening {
+ public:
+  Listening(int family, const sockaddr* address, socklen_t length)
+      : descriptor_(socket(family, SOCK_STREAM, 0)) {
+    EXPECT_EQ(bind(descriptor_, address, length), 0);
+    EXPECT_EQ(listen(descriptor_, 1), 0);
+  }
+  ~Listening() { close(descriptor_); }
+  int Descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+TEST(Display, ASocketAnswersOnlyWhereSomethingListens) {
+  test::TempFolder folder;
+  const std::string path = folder.Child("X7");
+  sockaddr_un local = {};
+  local.sun_family = AF_UNIX;
+  path.copy(local.sun_path, path.size());
+  {
+    const Listening server(AF_UNIX, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    EXPECT_TRUE(LocalSocketAnswers(path.c_str(), false));
+  }
+  EXPECT_FALSE(LocalSocketAnswers(path.c_str(), false)) << "its file stays, but nobody listens";
+  EXPECT_FALSE(LocalSocketAnswers(folder.Child("none").c_str(), false));
+  EXPECT_FALSE(LocalSocketAnswers(folder.Child("none").c_str(), true));
+
+  sockaddr_in host = {};
+  host.sin_family = AF_INET;
+  host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  unsigned port;
+  {
+    const Listening server(AF_INET, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+    socklen_t length = sizeof host;
+    ASSERT_EQ(getsockname(server.Descriptor(), reinterpret_cast<sockaddr*>(&host), &length), 0);
+    port = ntohs(host.sin_port);
+    EXPECT_TRUE(HostAnswers("127.0.0.1", port));
+  }
+  EXPECT_FALSE(HostAnswers("127.0.0.1", port)) << "closed again";
+  EXPECT_FALSE(HostAnswers("no-such-host.invalid", 6000));
+}
+
+TEST(OwnProgram, IsThisTestProgram) {
+  char path[4096] = "poison";
+  ASSERT_TRUE(ReadOwnProgram(path, sizeof path));
+  EXPECT_EQ(std::string(path).substr(std::string(path).rfind('/') + 1), "zorep_tests");
+  char tiny[4] = "abc";
+  EXPECT_FALSE(ReadOwnProgram(tiny, sizeof tiny));
+  EXPECT_STREQ(tiny, "");
 }
 
 }  // namespace

@@ -111,14 +111,14 @@ TEST_F(SettingsPlacesTest, NeverOverTheSaveNorAnySaveFile) {
     const char* what;
     void (*make)(const std::string& save, const std::string& settings);
   } const cases[] = {
-      {"a hard link to the save",
-       [](const std::string& s, const std::string& i) { std::filesystem::create_hard_link(s, i); }},
+    {"a hard link to the save",
+     [](const std::string& s, const std::string& i) { std::filesystem::create_hard_link(s, i); }},
 #if !defined(_WIN32)  // symbolic links are for administrators there
-      {"a symbolic link to the save",
-       [](const std::string& s, const std::string& i) { std::filesystem::create_symlink(s, i); }},
+    {"a symbolic link to the save",
+     [](const std::string& s, const std::string& i) { std::filesystem::create_symlink(s, i); }},
 #endif
-      {"a copy of the save",
-       [](const std::string& s, const std::string& i) { std::filesystem::copy_file(s, i); }},
+    {"a copy of the save",
+     [](const std::string& s, const std::string& i) { std::filesystem::copy_file(s, i); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,6 +25,45 @@
 
 namespace {
 
+// Runs the export once, or once for each of several dropped saves.
+int RunAll(zorep::UserInterface& user, const zorep::command_line::CommandLine& line,
+           zorep::RunStart start) {
+  if (line.action != zorep::command_line::Action::kRunEach) {
+    return zorep::ExportRun(user, start).status;
+  }
+  int status = 0;
+  for (int i = 0; i < line.nameCount; ++i) {
+    start.droppedSave = line.names[i];
+    status = zorep::ExportRun(user, start).status;
+  }
+  return status;
+}
+
+#if !defined(_WIN32)
+// The desktop's dialogs, when its display answers and zenity or kdialog is
+// installed; else the prompts in a terminal window; else ends with status 3
+// after saying why.
+zorep::UserInterface& DesktopOrEnd(const zorep::command_line::CommandLine& line,
+                                   zorep::ui::Language language) {
+  if (!zorep::desktop::DisplayAnswers(std::getenv("WAYLAND_DISPLAY"),
+                                      std::getenv("XDG_RUNTIME_DIR"), std::getenv("DISPLAY"),
+                                      zorep::desktop::ProbeDisplaySocket)) {
+    zorep::desktop::TellNoDisplay(language);
+    zorep::platform::EndProcess(zorep::ui::kNoWayToAskStatus);
+  }
+  static zorep::desktop::FoundTool tool;
+  if (!zorep::desktop::FindTool(tool)) {
+    if (zorep::desktop::RunInTerminalWindow(line.names, line.nameCount)) {
+      zorep::platform::EndProcess(zorep::kExitStatus);
+    }
+    zorep::desktop::TellNoTool(language);
+    zorep::platform::EndProcess(zorep::ui::kNoWayToAskStatus);
+  }
+  static zorep::desktop::DesktopUserInterface desktop(tool.tool, tool.program, language);
+  return desktop;
+}
+#endif
+
 [[noreturn]] void Start(int argc, const char* const* argv) {
   const zorep::ui::Language language = zorep::ui::UserLanguage();
 #if defined(_WIN32)
@@ -38,46 +77,33 @@ namespace {
   // Saves are dropped on the Windows program; on Linux the desktop entry
   // hands them over with --dialogs.
   zorep::command_line::TakeDroppedSaves(line, kDropping, zorep::IsSaveFile);
-  const bool each = line.action == zorep::command_line::Action::kRunEach;
-  if (line.action != zorep::command_line::Action::kRun && !each) {
+  if (line.action != zorep::command_line::Action::kRun &&
+      line.action != zorep::command_line::Action::kRunEach) {
     zorep::platform::EndProcess(
         zorep::command_line::CarryOut(line, ZOREP_VERSION, language, kShowWithoutConsole));
   }
   zorep::RunStart start = {.droppedSave = line.save};
 #if defined(_WIN32)
-  zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
+  const int status = RunAll(zorep::win32::CommonDialogs(language), line, start);
 #else
   const zorep::ui::FrontEnd frontEnd = zorep::ui::ChooseFrontEnd(
       zorep::platform::StandardInputKind(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
       line.frontEnd);
-  zorep::UserInterface* chosen;
+  int status;
   if (frontEnd == zorep::ui::FrontEnd::kDesktop) {
-    static zorep::desktop::FoundTool tool;
-    if (!zorep::desktop::FindTool(tool)) {
-      zorep::desktop::TellNoTool(language);
-      zorep::platform::EndProcess(zorep::ui::kNoWayToAskStatus);
-    }
-    static zorep::desktop::DesktopUserInterface desktop(tool.tool, tool.program, language);
-    chosen = &desktop;
     // Started from a menu, the working folder is the home folder.
     start.settings = zorep::SettingsHome::kUserFolder;
+    status = RunAll(DesktopOrEnd(line, language), line, start);
   } else {
     static zorep::terminal::TerminalUserInterface terminal(
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kInput),
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kError), language);
-    chosen = &terminal;
+    status = RunAll(terminal, line, start);
+    if (line.hold) {
+      terminal.Hold();
+    }
   }
-  zorep::UserInterface& user = *chosen;
 #endif
-  if (!each) {
-    zorep::platform::EndProcess(zorep::ExportRun(user, start).status);
-  }
-  // Several dropped saves: a run for each, in turn.
-  int status = 0;
-  for (int i = 0; i < line.nameCount; ++i) {
-    start.droppedSave = line.names[i];
-    status = zorep::ExportRun(user, start).status;
-  }
   zorep::platform::EndProcess(status);
 }
 

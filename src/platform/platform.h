@@ -259,6 +259,21 @@ bool IsExecutableFile(const char* path);
 bool RunProgram(const char* const* argv, char* output, std::size_t capacity, std::size_t& length,
                 int& exitStatus);
 
+#if !defined(_WIN32)
+// Only where a desktop is asked through programs of its own (Linux): what
+// its front end needs of the system.
+
+// True when something listens on the local socket `path` (an abstract name,
+// without its leading NUL, when `abstractName`).
+bool LocalSocketAnswers(const char* path, bool abstractName);
+// True when something listens on TCP port `port` of `host`, within a few
+// seconds.
+bool HostAnswers(const char* host, unsigned port);
+// The path of this program's own file into `buffer`; false, with the buffer
+// empty, when the system does not tell it or it does not fit.
+bool ReadOwnProgram(char* buffer, std::size_t capacity);
+#endif
+
 // ---------------------------------------------------------------------------
 // The process.
 

@@ -58,6 +58,7 @@ constexpr char kHelp[] =
     "  --format=FORMAT  the form of the report written to REPORT\n"
     "  --dialogs        ask through the desktop's dialogs\n"
     "  --terminal       ask through prompts on the terminal\n"
+    "  --hold           with the prompts, wait for Enter before ending\n"
     "  -h, --help       show this text and end\n"
     "  -V, --version    show the version and end\n"
     "  --               the end of the options\n";
@@ -107,6 +108,7 @@ constexpr char kHelpJapanese[] =
     "  --format=形式  レポートの形式\n"
     "  --dialogs      デスクトップのダイアログで尋ねます\n"
     "  --terminal     端末のプロンプトで尋ねます\n"
+    "  --hold         プロンプトの最後に Enter を待ってから終了します\n"
     "  -h, --help     この説明を表示して終了します\n"
     "  -V, --version  バージョンを表示して終了します\n"
     "  --             オプションの終わり\n";
@@ -261,6 +263,8 @@ CommandLine Parse(int argc, const char* const* argv) {
       line.frontEnd = ui::FrontEndRequest::kDialogs;
     } else if (std::strcmp(argument, "--terminal") == 0) {
       line.frontEnd = ui::FrontEndRequest::kTerminal;
+    } else if (std::strcmp(argument, "--hold") == 0) {
+      line.hold = true;
     } else {
       return Misused(line, Misuse::kUnknownOption, argument);
     }

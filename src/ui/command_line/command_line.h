@@ -12,6 +12,8 @@
 //
 // "--" ends the options; "-" as REPORT is standard output.  --dialogs and
 // --terminal pick the Linux run's front end (the last one given counts);
+// --hold makes the prompts wait for Enter before zorep ends (for a terminal
+// window opened for the run alone, whose words would vanish with it);
 // the Windows program, whose dialogs are its only one, takes and ignores
 // them, as does an export.  An export ends
 // with status 0 when the report is complete and 1 when anything failed,
@@ -58,6 +60,7 @@ struct CommandLine {
   const char* report;            // the export: REPORT, "-" being standard output
   ui::FrontEndRequest frontEnd;  // the front end the run was asked to take
   bool formatGiven;              // --format was given
+  bool hold;                     // --hold: wait for Enter at the end of the prompts' run
   // Every name given, in order; none when there are more than can be
   // dropped at once.
   const char* names[kMostDroppedSaves];

@@ -159,22 +159,86 @@ bool FindTool(FoundTool& found) {
                   found.tool == Tool::kZenity ? zenity : kdialog);
 }
 
-void TellNoTool(Language language) {
-  const char* const text = WordsOf(language).noTool;
-  SayOnStandardError(text);
-  char notifySend[kPathCapacity];
-  if (!FindProgram("notify-send", SearchPath(), platform::IsExecutableFile, notifySend,
-                   sizeof notifySend)) {
-    return;
-  }
-  Command command;
-  NoticeCommand(notifySend, text, command);
+namespace {
+
+void RunQuietly(const Command& command) {
   if (command.Fits()) {
     char output[64];
     std::size_t length;
     int status;
     platform::RunProgram(command.Arguments(), output, sizeof output, length, status);
   }
+}
+
+// In a notification where notify-send is installed; else, where the
+// display can show a window, in xmessage's (in English: it draws with the
+// display's old fonts, which have no Japanese).  True when either ran.
+bool Notify(const char* text, const char* english, bool displayAnswers) {
+  char program[kPathCapacity];
+  Command command;
+  if (FindProgram("notify-send", SearchPath(), platform::IsExecutableFile, program,
+                  sizeof program)) {
+    NoticeCommand(program, text, command);
+  } else if (displayAnswers && FindProgram("xmessage", SearchPath(), platform::IsExecutableFile,
+                                           program, sizeof program)) {
+    command.Add({program}).Add({"-center"}).Add({english});
+  } else {
+    return false;
+  }
+  RunQuietly(command);
+  return true;
+}
+
+}  // namespace
+
+void TellNoTool(Language language) {
+  const char* const text = WordsOf(language).noTool;
+  SayOnStandardError(text);
+  Notify(text, WordsOf(Language::kEnglish).noTool, true);
+}
+
+bool ProbeDisplaySocket(const DisplaySocket& socket) {
+  switch (socket.kind) {
+    case DisplaySocket::Kind::kLocal:
+      return platform::LocalSocketAnswers(socket.path, false);
+    case DisplaySocket::Kind::kAbstract:
+      return platform::LocalSocketAnswers(socket.path, true);
+    case DisplaySocket::Kind::kHost:
+      return platform::HostAnswers(socket.path, socket.port);
+    case DisplaySocket::Kind::kNone:
+      break;
+  }
+  return false;
+}
+
+void TellNoDisplay(Language language) {
+  const char* const text = WordsOf(language).noDisplay;
+  SayOnStandardError(text);
+  Notify(text, WordsOf(Language::kEnglish).noDisplay, false);
+}
+
+bool RunInTerminalWindow(const char* const* dropped, int count) {
+  char self[kPathCapacity];
+  if (!platform::ReadOwnProgram(self, sizeof self)) {
+    return false;
+  }
+  const char* const path = SearchPath();
+  for (const TerminalProgram& terminal : kTerminalPrograms) {
+    char program[kPathCapacity];
+    if (!FindProgram(terminal.name, path, platform::IsExecutableFile, program, sizeof program)) {
+      continue;
+    }
+    Command command;
+    TerminalCommand(terminal, program, self, dropped, count, command);
+    char output[64];
+    std::size_t length;
+    int status;
+    if (command.Fits() &&
+        platform::RunProgram(command.Arguments(), output, sizeof output, length, status)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace zorep::desktop

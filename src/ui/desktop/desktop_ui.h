@@ -12,6 +12,7 @@
 #include "base/path.h"
 #include "run/user_interface.h"
 #include "ui/desktop/dialog_commands.h"
+#include "ui/desktop/display.h"
 
 namespace zorep::desktop {
 
@@ -61,7 +62,23 @@ struct FoundTool {
 bool FindTool(FoundTool& found);
 
 // Says that the dialogs cannot be shown for want of a tool: in a desktop
-// notification where notify-send is installed, and on standard error.
+// notification where notify-send is installed, else in a window of xmessage
+// where that is, and always on standard error.
 void TellNoTool(Language language);
+
+// The system's connect, for DisplayAnswers (display.h).
+bool ProbeDisplaySocket(const DisplaySocket& socket);
+
+// Says that the desktop's display does not answer: in a notification where
+// notify-send is installed (it speaks to the session's bus, not to the
+// display), and always on standard error.
+void TellNoDisplay(Language language);
+
+// Runs zorep's prompts in a terminal window, for a desktop without zenity
+// and kdialog: the first of x-terminal-emulator, konsole, gnome-terminal and
+// xterm found in PATH runs this program with --terminal --hold and the
+// saves `dropped` (`count` of them), and zorep waits for it.  False when no
+// terminal could be started.
+bool RunInTerminalWindow(const char* const* dropped, int count);
 
 }  // namespace zorep::desktop

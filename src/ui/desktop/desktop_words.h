@@ -10,6 +10,8 @@ namespace zorep::desktop {
 struct DesktopWords {
   // Neither zenity nor kdialog is installed.
   const char* noTool;
+  // The display that DISPLAY or WAYLAND_DISPLAY names does not answer.
+  const char* noDisplay;
   // The program that shows a dialog failed; %s is its name, %d its exit
   // status.
   const char* toolFailed;

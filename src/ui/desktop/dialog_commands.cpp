@@ -192,6 +192,23 @@ void NoticeCommand(const char* program, const char* text, Command& command) {
   command.Add({program}).Add({"--app-name=zorep"}).Add({"--icon=zorep"}).Add({"zorep"}).Add({text});
 }
 
+void TerminalCommand(const TerminalProgram& terminal, const char* program, const char* self,
+                     const char* const* dropped, int count, Command& command) {
+  command.Add({program});
+  for (const char* option : terminal.options) {
+    if (option != nullptr) {
+      command.Add({option});
+    }
+  }
+  command.Add({self}).Add({"--terminal"}).Add({"--hold"});
+  if (count > 0) {
+    command.Add({"--"});
+  }
+  for (int i = 0; i < count; ++i) {
+    command.Add({dropped[i]});
+  }
+}
+
 bool ChooseTool(const char* kdeFullSession, const char* currentDesktop, bool hasZenity,
                 bool hasKdialog, Tool& tool) {
   const bool kde = (kdeFullSession != nullptr && std::strcmp(kdeFullSession, "true") == 0) ||

@@ -82,6 +82,28 @@ void QuestionCommand(Tool tool, const char* program, Question question, const ch
 // `text`.
 void NoticeCommand(const char* program, const char* text, Command& command);
 
+// A terminal emulator, and how it is told the program to run in its window
+// and to wait for it.
+struct TerminalProgram {
+  const char* name;
+  const char* options[2];  // before the program (null where fewer)
+};
+
+// The terminal emulators that run zorep's prompts where no dialog program
+// is installed, most trusted first: the system's choice, KDE's, GNOME's,
+// and xterm.
+inline constexpr TerminalProgram kTerminalPrograms[] = {
+    {"x-terminal-emulator", {"-e", nullptr}},
+    {"konsole", {"--nofork", "-e"}},
+    {"gnome-terminal", {"--wait", "--"}},
+    {"xterm", {"-e", nullptr}},
+};
+
+// `terminal` at `program` running zorep (`self`) with --terminal --hold and
+// the `count` names of `dropped`.
+void TerminalCommand(const TerminalProgram& terminal, const char* program, const char* self,
+                     const char* const* dropped, int count, Command& command);
+
 // The tool for this desktop: kdialog in a KDE session (KDE_FULL_SESSION is
 // "true", or XDG_CURRENT_DESKTOP names KDE) when it is installed, zenity
 // elsewhere, and whichever is installed when the other is not.  False when

@@ -163,6 +163,14 @@ TerminalUserInterface::Answer TerminalUserInterface::ReadAnswer(char* line, std:
   return length == 0 ? Answer::kEmpty : Answer::kLine;
 }
 
+void TerminalUserInterface::Hold() {
+  Say("\n");
+  Say(words_.hold);
+  char line[64];
+  while (ReadAnswer(line, sizeof line) == Answer::kHasNul) {
+  }
+}
+
 bool TerminalUserInterface::AnswerYes() {
   char line[64];
   Answer answer;

@@ -47,6 +47,10 @@ class TerminalUserInterface final : public UserInterface {
   bool Ask(Question question, const char* name) override;
   void ReportWritten(const char* path, std::uint32_t bytes) override;
 
+  // Asks for Enter and waits for it (or for the end of the input): the last
+  // thing a terminal window opened for the run alone shows.
+  void Hold();
+
  private:
   enum class Answer { kLine, kEmpty, kTooLong, kHasNul, kEnd };
 

@@ -13,6 +13,7 @@ const TerminalWords& WordsOf(Language language) {
       .noSuchFile = "%s: ファイルが見つかりません。\n",
       .exists = "%s は既に存在します。\n",
       .replace = "上書きしますか？ [y/N]: ",
+      .hold = "Enter を押すと閉じます: ",
   };
   static const TerminalWords kEnglish = {
       .proposed = "Proposed: %s\n",
@@ -25,6 +26,7 @@ const TerminalWords& WordsOf(Language language) {
       .noSuchFile = "%s: no such file.\n",
       .exists = "%s already exists.\n",
       .replace = "Replace it? [y/N]: ",
+      .hold = "Press Enter to close: ",
   };
   return language == Language::kJapanese ? kJapanese : kEnglish;
 }

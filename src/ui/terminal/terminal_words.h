@@ -21,6 +21,7 @@ struct TerminalWords {
   const char* noSuchFile;
   const char* exists;   // "%s already exists.\n", then `replace`
   const char* replace;  // the question that ends both replace questions
+  const char* hold;     // asks for Enter before zorep ends
 };
 
 const TerminalWords& WordsOf(Language language);
