@@ -87,6 +87,67 @@ TEST(Win32Words, EachDialogsRecord) {
   }
 }
 
+// A dialog starts from what it can take: Wine's dialog breaks with a folder
+// of 248 UTF-16 units or more (MAX_PATH - 12), every version with a name of
+// 260 (MAX_PATH).  A remembered name whose folder is too long is dropped as
+// one whose folder is gone: the dialog starts in the working folder.
+TEST(Win32Words, EachDialogStartsWhereItCan) {
+  // Paths of this system's form, as the run hands them over.
+  const std::string sep(1, kPathSeparator);
+  const std::string root = kPathSeparator == '\\' ? "C:\\" : "/";
+  const std::string shortFolder = root + std::string(100, 'f');
+  const std::string folder247 = root + std::string(247 - root.size(), 'g');
+  const std::string folder250 = root + std::string(250 - root.size(), 'g');
+  const std::string working = root + "work";
+  // U+1F600, four bytes of UTF-8 and two UTF-16 units.
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  struct Case {
+    const char* what;
+    std::string proposal;
+    std::string initialFolder;
+    std::string working;
+    std::string file;  // what the dialog starts from
+    std::string folder;
+  } const cases[] = {
+      {"a short name", shortFolder + sep + "Save00.dat", "", working,
+       shortFolder + sep + "Save00.dat", ""},
+      {"a folder of 247 units", folder247 + sep + "S.dat", "", working, folder247 + sep + "S.dat",
+       ""},
+      {"a name too long: its folder", shortFolder + sep + std::string(200, 'n'), "", working, "",
+       shortFolder},
+      {"a folder of 250 units: as if it were gone", folder250 + sep + "S.dat", "", working, "",
+       working},
+      {"a folder of 124 two-unit characters",
+       root +
+           [&] {
+             std::string text;
+             for (int i = 0; i < 124; ++i) {
+               text += emoji;
+             }
+             return text + sep + "S.dat";
+           }(),
+       "", working, "", working},
+      {"and a working folder too long", folder250 + sep + "S.dat", "", folder250, "", ""},
+      {"no proposal, a folder too long", "", folder250, working, "", ""},
+      {"no proposal, a short folder", "", working, working, "", working},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char name[kPathCapacity] = {};
+    c.proposal.copy(name, c.proposal.size());
+    DialogRecord record = DialogRecordFor(
+        {FileDialog::kOpenSave, name, kPathCapacity, c.initialFolder.c_str()}, Language::kEnglish);
+    char folder[kPathCapacity];
+    FitDialogStart(record, c.working.c_str(), folder);
+    EXPECT_EQ(std::string(record.file), c.file);
+    EXPECT_EQ(std::string(record.initialFolder), c.folder);
+    if (c.file.empty()) {
+      EXPECT_TRUE(std::string(name, kPathCapacity) == std::string(kPathCapacity, '\0'))
+          << "the proposal is dropped whole";
+    }
+  }
+}
+
 // Each message under the title of its dialog, with its icon: the file it
 // is about above it, a line naming the cause where there is one, and a line
 // naming a kept file.

@@ -24,6 +24,7 @@ using platform::WideToUtf8;
 // The system's own values of the flags that the rendering sets.
 static_assert(kOfnOverwritePrompt == OFN_OVERWRITEPROMPT && kOfnHideReadOnly == OFN_HIDEREADONLY &&
               kOfnFileMustExist == OFN_FILEMUSTEXIST);
+static_assert(kDialogNameLimit == MAX_PATH && kDialogFolderLimit == MAX_PATH - 12);
 static_assert(kMbYesNo == MB_YESNO && kMbIconError == MB_ICONERROR &&
               kMbIconQuestion == MB_ICONQUESTION && kMbIconWarning == MB_ICONWARNING &&
               kMbDefaultButton2 == MB_DEFBUTTON2 && kMbSetForeground == MB_SETFOREGROUND &&
@@ -71,10 +72,6 @@ int Show(const MessageBoxText& box) {
   return MessageBoxOfSystem(wideText, wideCaption, box.style);
 }
 
-// The longest name that a file dialog shows and takes in every version of
-// Windows, in UTF-16 units with its terminator.
-constexpr std::size_t kDialogNameLimit = MAX_PATH;
-
 class Dialogs final : public UserInterface {
  public:
   constexpr explicit Dialogs(ui::Language language) : language_(language) {}
@@ -84,13 +81,10 @@ class Dialogs final : public UserInterface {
     const DialogCall show = CommonDialog(
         request.dialog == FileDialog::kOpenSave ? "GetOpenFileNameW" : "GetSaveFileNameW");
     static WideDialogTexts texts;  // some 24 KiB: kept off the stack
-    // A proposal longer than the dialog can show is proposed by its folder.
     static char folder[kPathCapacity];
-    if (UnitsOf(request.file) >= kDialogNameLimit &&
-        FolderOf(request.file, folder, sizeof folder) && UnitsOf(folder) < kDialogNameLimit) {
-      record.initialFolder = folder;
-      std::memset(request.file, 0, request.maxFile);
-    }
+    static char working[kPathCapacity];
+    platform::ReadWorkingFolder(working, sizeof working);
+    FitDialogStart(record, working, folder);
     if (show == nullptr || !ConvertDialogTexts(record, texts)) {
       return false;
     }
@@ -121,11 +115,6 @@ class Dialogs final : public UserInterface {
   void ReportWritten(const char*, std::uint32_t) override {}
 
  private:
-  static std::size_t UnitsOf(const char* name) {
-    static wchar_t wide[kPathCapacity];
-    return Utf8ToWide(name, wide, kPathCapacity) ? std::wcslen(wide) : kPathCapacity;
-  }
-
   // A dialog that could not be shown (not a cancel): says so with the
   // system's code, and the run goes on as after a cancel.
   void ReportDialogFailure() const {

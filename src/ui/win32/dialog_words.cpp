@@ -1,5 +1,8 @@
 #include "ui/win32/dialog_words.h"
 
+#include <cstring>
+
+#include "base/path.h"
 #include "base/text.h"
 #include "ui/notice_text.h"
 #include "ui/rows.h"
@@ -56,6 +59,34 @@ DialogRecord DialogRecordFor(const DialogRequest& request, ui::Language language
           .initialFolder = request.initialFolder,
           .title = ui::TitleOf(request.dialog, language),
           .flags = row.flags};
+}
+
+std::size_t Utf16UnitsOf(const char* text) {
+  std::size_t units = 1;
+  for (const auto* byte = reinterpret_cast<const unsigned char*>(text); *byte != 0; ++byte) {
+    if ((*byte & 0xC0) != 0x80) {  // the first byte of a character
+      units += *byte >= 0xF0 ? 2 : 1;
+    }
+  }
+  return units;
+}
+
+void FitDialogStart(DialogRecord& record, const char* workingFolder,
+                    char (&folder)[kPathCapacity]) {
+  const auto fits = [](const char* path, std::size_t limit) {
+    return HasText(path) && Utf16UnitsOf(path) <= limit;
+  };
+  if (HasText(record.file)) {
+    const bool hasFolder = FolderOf(record.file, folder, sizeof folder);
+    if (hasFolder && fits(folder, kDialogFolderLimit) && fits(record.file, kDialogNameLimit)) {
+      return;
+    }
+    std::memset(record.file, 0, record.maxFile);
+    record.initialFolder = hasFolder && fits(folder, kDialogFolderLimit) ? folder : workingFolder;
+  }
+  if (!fits(record.initialFolder, kDialogFolderLimit)) {
+    record.initialFolder = "";
+  }
 }
 
 void ComposeMessage(const Notice& notice, ui::Language language, MessageBoxText& box) {

@@ -49,6 +49,23 @@ struct DialogRecord {
 // The record of the dialog that `request` opens, in `language`.
 DialogRecord DialogRecordFor(const DialogRequest& request, ui::Language language);
 
+// The longest name a file dialog takes in every version of Windows, and the
+// longest folder it starts in (a folder must leave room for an 8.3 name:
+// Wine's dialog breaks with longer ones), in UTF-16 units with the
+// terminator.
+inline constexpr std::size_t kDialogNameLimit = 260;
+inline constexpr std::size_t kDialogFolderLimit = 248;
+
+// The UTF-16 units of the UTF-8 `text`, its terminator counted.
+std::size_t Utf16UnitsOf(const char* text);
+
+// Sets where `record` starts so that the dialog can take it: its proposal
+// when its folder and the whole name are short enough; else the proposal's
+// folder alone (into `folder`) when that is; else, as for a proposal whose
+// folder is gone, `workingFolder`, and no folder at all where even that is
+// too long.
+void FitDialogStart(DialogRecord& record, const char* workingFolder, char (&folder)[kPathCapacity]);
+
 // A message box: its text (in a buffer of its own, with room for two whole
 // names), caption and style.
 struct MessageBoxText {
