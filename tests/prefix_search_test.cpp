@@ -122,6 +122,13 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
                "game:\n  exe: x.exe\n  prefix: ~/Games/kz\nsystem: {}\n");
          return MakePrefix(home / "Games/kz");
        }},
+      {"Lutris, a Japanese folder from home, as Lutris writes it",
+       [](const fs::path& home, const fs::path&) {
+         // "~/Games/ザンテロス", written by PyYAML as a quoted text of escapes.
+         Write(home / ".config/lutris/games/zanteros.yml",
+               test::ReadBytes(ZOREP_SOURCE_DIR "/tests/fixtures/lutris/japanese-from-home.yml"));
+         return MakePrefix(home / "Games/ザンテロス");
+       }},
       {"Lutris, an empty prefix line before the one with a value",
        [](const fs::path& home, const fs::path& elsewhere) {
          Write(home / ".local/share/lutris/games/kz.yml",

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "paths/game/yaml_scalar.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace zorep {
 namespace {
@@ -456,6 +458,137 @@ TEST(LutrisGames, ThePrefixLine) {
   char small[8];
   EXPECT_FALSE(LutrisPrefix("prefix: /games/long", "/h", small, sizeof small));
   EXPECT_STREQ(small, "");
+}
+
+// Game files as Lutris writes them, written by PyYAML itself
+// (tests/fixtures/lutris/write_games.py; the test lutris_fixtures checks
+// that they are what it writes).  Each row names what PyYAML wrote for it,
+// so that a file that no longer shows that form fails here.
+TEST(LutrisGames, FilesAsLutrisWritesThem) {
+  const std::string kLong =
+      "/home/deck/Games/Kelvane Collection/The Complete Strategy Series/Zanteros Campaign Edition "
+      "with Every Expansion and Bonus/Wine prefixes/default-x86_64";
+  const std::string kLongJapanese =
+      "/home/deck/ゲーム/ケルヴェイン コレクション/ザンテロス 完全版 全拡張パック入り/Kelvane "
+      "Collection The Complete Strategy Series with  two blanks/Wine prefix for the game (64-bit) "
+      "v2.";
+  const std::string kLongQuoted =
+      "/home/deck/Games/Kelvane Collection #2/The Complete Strategy Series/Zanteros Campaign "
+      "Edition with Every Expansion/it's the prefix of the whole set 2.";
+  struct Case {
+    const char* file;
+    std::string shows;  // what PyYAML wrote
+    std::string expected;
+  } const cases[] = {
+      {"plain.yml", "  prefix: /home/deck/Games/zanteros\n", "/home/deck/Games/zanteros"},
+      {"japanese.yml", R"(prefix: "/home/deck/Games/\u30B6\u30F3\u30C6\u30ED\u30B9")",
+       "/home/deck/Games/ザンテロス"},
+      {"japanese-from-home.yml", R"(prefix: "~/Games/\u30B6)", "/home/deck/Games/ザンテロス"},
+      {"long.yml", "Series/Zanteros\n    Campaign Edition", kLong},
+      {"long-japanese.yml", "\\u5B8C\\u5168\\u7248\\\n    \\ \\u5168", kLongJapanese},
+      {"long-quoted.yml", "Series/Zanteros\n    Campaign Edition with Every Expansion/it''s",
+       kLongQuoted},
+      {"quotes.yml", R"(prefix: /home/deck/Games/Kelvane's "Zanteros")",
+       "/home/deck/Games/Kelvane's \"Zanteros\""},
+      {"quotes-and-hash.yml", "prefix: '/home/deck/Games/it''s #1'", "/home/deck/Games/it's #1"},
+      {"quotes-japanese.yml", R"(/\"\u30B6)", "/home/deck/ゲーム/\"ザンテロス\" it's"},
+      {"blanks.yml", "prefix: /home/deck/My Games/Zanteros  2\n",
+       "/home/deck/My Games/Zanteros  2"},
+      {"blank-at-end.yml", "prefix: '/home/deck/Games/Zanteros '", "/home/deck/Games/Zanteros "},
+      {"hash.yml", "prefix: /home/deck/Games/#2 Zanteros\n", "/home/deck/Games/#2 Zanteros"},
+      {"hash-after-blank.yml", "prefix: '/home/deck/Games/Zanteros #2'",
+       "/home/deck/Games/Zanteros #2"},
+      {"line-break.yml", "prefix: '/home/deck/Games/two\n\n    lines'",
+       "/home/deck/Games/two\nlines"},
+      {"escapes.yml", R"("/home/deck/Games/\ttab \U0001F3AE \xE9\\")",
+       "/home/deck/Games/\ttab 🎮 é\\"},
+      {"not-utf8.yml", R"("/home/deck/Games/\uDCE9t\uDCE9")", "/home/deck/Games/\xE9t\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text =
+        test::ReadBytes(std::string(ZOREP_SOURCE_DIR) + "/tests/fixtures/lutris/" + c.file);
+    EXPECT_NE(text.find(c.shows), std::string::npos) << text;
+    char prefix[kPathCapacity];
+    std::memset(prefix, 'x', sizeof prefix);
+    EXPECT_TRUE(LutrisPrefix(text.c_str(), "/home/deck", prefix, sizeof prefix));
+    EXPECT_EQ(std::string(prefix), c.expected);
+  }
+}
+
+// The forms of a YAML scalar that PyYAML does not write, but a file edited
+// by hand or by another program may hold.
+TEST(YamlScalars, AsYamlReadsThem) {
+  struct Case {
+    const char* what;
+    std::string value;  // after the colon of a key indented by two blanks
+    YamlScalar answer;
+    std::string expected;
+  } const cases[] = {
+      {"plain, a comment after it", " /a b  # comment\n    more\n", YamlScalar::kText, "/a b"},
+      {"plain, folded over an empty line and CR LF", " /a\r\n    b\r\n\r\n    c  \r\nnext: 1\n",
+       YamlScalar::kText, "/a b\nc"},
+      {"plain, on the next line", "\n    /a\n    b\n", YamlScalar::kText, "/a b"},
+      {"plain, a comment line ends it", " /a\n    # c\n    b\n", YamlScalar::kText, "/a"},
+      {"plain, a line as deep as the key ends it", " /a\n  b: 1\n", YamlScalar::kText, "/a"},
+      {"plain, the empty lines at its end are not its", " /a\n\n\n", YamlScalar::kText, "/a"},
+      {"plain, a # inside a word", " /a#b\n", YamlScalar::kText, "/a#b"},
+      {"plain null ~", " ~\n", YamlScalar::kNull, ""},
+      {"plain null NULL", " NULL\n", YamlScalar::kNull, ""},
+      {"plain null Null and a comment", " Null # c\n", YamlScalar::kNull, ""},
+      {"nothing", "\n  other: 1\n", YamlScalar::kNull, ""},
+      {"a comment alone", " # none\n", YamlScalar::kNull, ""},
+      {"no null in another case", " nUll\n", YamlScalar::kText, "nUll"},
+      {"single quotes, folded, blanks around the break dropped", " '/a  \n     b\n\n    c'",
+       YamlScalar::kText, "/a b\nc"},
+      {"single quotes, what follows the closing one", " '/a''' # c\n", YamlScalar::kText, "/a'"},
+      {"double quotes, a plain break folds", " \"/a \n    b\"\n", YamlScalar::kText, "/a b"},
+      {"double quotes, an escaped break keeps the blanks before it", " \"/a \\\n    b\"\n",
+       YamlScalar::kText, "/a b"},
+      {"double quotes, an escaped break and an empty line", " \"/a\\\n\n    b\"\n",
+       YamlScalar::kText, "/a\nb"},
+      {"double quotes, an escaped blank is kept at a break", " \"/a\\t\n    b\"\n",
+       YamlScalar::kText, "/a\t b"},
+      {"double quotes, every single escape",
+       " \"\\\\\\\"\\/\\t\\\t\\n\\r\\a\\b\\e\\f\\v\\ \\N\\_\\L\\P\"", YamlScalar::kText,
+       "\\\"/\t\t\n\r\a\b\x1b\f\v \u0085\u00a0\u2028\u2029"},
+      {"double quotes, hex escapes", R"( "\x41\u00e9\u592A\U0001f3ae")", YamlScalar::kText,
+       "Aé太🎮"},
+      {"double quotes, raw bytes from surrogate escapes", R"( "\uDC80\uDCFF")", YamlScalar::kText,
+       "\x80\xFF"},
+      {"quotes with nothing", " ''\n", YamlScalar::kText, ""},
+      {"unterminated", " \"/a\n", YamlScalar::kUnusable, ""},
+      {"unterminated at the end of the text", " '/a", YamlScalar::kUnusable, ""},
+      {"an escaped break at the end of the text", " \"/a\\", YamlScalar::kUnusable, ""},
+      {"a quoted line no deeper than the key", " \"/a\n  b\"\n", YamlScalar::kUnusable, ""},
+      {"an unknown escape", R"( "/a\qb")", YamlScalar::kUnusable, ""},
+      {"a short hex escape", R"( "/a\u12")", YamlScalar::kUnusable, ""},
+      {"a NUL", R"( "/a\0b")", YamlScalar::kUnusable, ""},
+      {"a NUL as a hex escape", R"( "/a\x00")", YamlScalar::kUnusable, ""},
+      {"surrogates that stand for no byte", R"( "/a\uD83C\uDFAE")", YamlScalar::kUnusable, ""},
+      {"past the last character", R"( "/a\U00110000")", YamlScalar::kUnusable, ""},
+      {"a block scalar", " |\n    /a\n", YamlScalar::kUnusable, ""},
+      {"a flow sequence", " [/a]\n", YamlScalar::kUnusable, ""},
+      {"an anchor", " &x /a\n", YamlScalar::kUnusable, ""},
+      {"a tag", " !!str /a\n", YamlScalar::kUnusable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(ReadYamlScalar(c.value.c_str(), 2, text, sizeof text), c.answer);
+    EXPECT_EQ(std::string(text), c.expected);
+  }
+  // What does not fit is unusable, with the buffer empty.
+  char small[4];
+  EXPECT_EQ(ReadYamlScalar(" /ab", 0, small, sizeof small), YamlScalar::kText);
+  EXPECT_STREQ(small, "/ab");
+  EXPECT_EQ(ReadYamlScalar(" /abc", 0, small, sizeof small), YamlScalar::kUnusable);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(ReadYamlScalar(R"( "\u592A")", 0, small, sizeof small), YamlScalar::kText);
+  EXPECT_STREQ(small, "太");
+  EXPECT_EQ(ReadYamlScalar(R"( "a\u592A")", 0, small, sizeof small), YamlScalar::kUnusable);
+  EXPECT_EQ(ReadYamlScalar(" /a", 0, small, 0), YamlScalar::kUnusable);
 }
 
 TEST(HeroicGames, TheWinePrefixOfTheGame) {

@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/utf16.h"
+#include "paths/game/yaml_scalar.h"
 
 namespace zorep {
 namespace {
@@ -423,24 +424,28 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
     return false;
   }
   prefix[0] = '\0';
-  constexpr char kKey[] = "prefix:";
-  constexpr std::size_t kKeyLength = sizeof kKey - 1;
+  constexpr std::string_view kKey = "prefix:";
   for (const char* line = yaml; *line != '\0';) {
-    const char* value = line;
-    std::size_t length = std::strcspn(line, "\n");
-    line += length + (line[length] == '\n' ? 1 : 0);
-    TrimBlanks(value, length);
-    if (length < kKeyLength || std::memcmp(value, kKey, kKeyLength) != 0) {
+    const std::size_t indent = std::strspn(line, " \t");
+    const char* const key = line + indent;
+    line += std::strcspn(line, "\n");
+    line += *line == '\n' ? 1 : 0;
+    // The key, and after its colon a blank or the line's end.
+    if (std::string_view(key, std::strcspn(key, "\n")).substr(0, kKey.size()) != kKey ||
+        std::string_view(" \t\r\n").find(key[kKey.size()]) == std::string_view::npos) {
       continue;
     }
-    value += kKeyLength;
-    length -= kKeyLength;
-    TrimBlanks(value, length);
-    const bool null =
-        std::string_view(value, length) == "~" || EqualIgnoringAsciiCase(value, length, "null", 4);
-    Unquote(value, length);
-    if (length > 0 && !null) {
-      return FullPath(value, length, home, prefix, capacity);
+    char value[kPathCapacity];
+    switch (ReadYamlScalar(key + kKey.size(), indent, value, sizeof value)) {
+      case YamlScalar::kNull:
+        continue;
+      case YamlScalar::kText:
+        if (value[0] == '\0') {
+          continue;
+        }
+        return FullPath(value, std::strlen(value), home, prefix, capacity);
+      case YamlScalar::kUnusable:
+        return false;
     }
   }
   return false;

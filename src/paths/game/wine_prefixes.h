@@ -99,9 +99,11 @@ bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& 
 void ForEachSteamLibrary(const char* vdf, bool (*take)(void* state, const char* path), void* state);
 
 // The prefix that the text of a Lutris game file names on its first
-// "prefix:" line with a value (YAML's null, "~" or "null", is none),
-// unquoted, a leading "~/" taken from `home`.  False, with `prefix` empty,
-// when there is none, it is not a full path, or it does not fit.
+// "prefix:" line with a value (YAML's null, "~" or "null", and an empty
+// text are none): the value decoded as a YAML scalar (yaml_scalar.h), plain,
+// quoted or folded onto the lines after it as Lutris writes it, a leading
+// "~/" taken from `home`.  False, with `prefix` empty, when there is none,
+// it cannot be read, it is not a full path, or it does not fit.
 bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t capacity);
 
 // The prefix that the text of a Heroic game's settings names: the first
