@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "paths/game/system_reg.h"
 #include "paths/game/yaml_scalar.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
@@ -22,14 +25,19 @@ namespace zorep {
 namespace {
 
 // Folders with their names, files with their text, the prefixes that hold
-// the key, and links: a name that leads to another folder.
+// the key, the size of their system.reg (0 unless given), and links: a name
+// that leads to another folder.  Reading a system.reg takes its size from
+// the bytes left; one larger than kMostRegistryBytes is too large, unread.
 struct FakeFiles {
   std::map<std::string, std::vector<std::string>> folders;
   std::map<std::string, std::string> files;
   std::set<std::string> withKey;
+  std::map<std::string, std::uint64_t> sizes;
   std::map<std::string, std::string> links;
   std::vector<std::string> examined;
   std::function<void()> onExamine;  // called as each prefix is examined
+  PrefixSearchReport report = {};   // of the last Find
+  std::uint64_t opened = 0;         // files opened (or tried) by the calls
 
   std::string Resolved(const std::string& path) const {
     for (const auto& [link, target] : links) {
@@ -43,16 +51,22 @@ struct FakeFiles {
 
   PrefixSearchCalls Calls() {
     return {this,
-            [](void* context, const char* path, char* buffer, std::size_t capacity) {
-              const auto& fake = *static_cast<FakeFiles*>(context);
+            [](void* context, const char* path, char* buffer, std::size_t capacity,
+               std::uint64_t& bytesLeft) {
+              auto& fake = *static_cast<FakeFiles*>(context);
+              ++fake.opened;
               const auto file = fake.files.find(fake.Resolved(path));
               if (file == fake.files.end()) {
-                return false;
+                return FileRead::kNotRead;
               }
-              const std::string start = file->second.substr(0, capacity - 1);
+              const std::string start =
+                  file->second.substr(0, std::min<std::uint64_t>(capacity - 1, bytesLeft));
               start.copy(buffer, start.size());
               buffer[start.size()] = '\0';
-              return true;
+              bytesLeft -= start.size();
+              return start.size() < std::min<std::size_t>(capacity - 1, file->second.size())
+                         ? FileRead::kOverBudget
+                         : FileRead::kRead;
             },
             [](void* context, const char* path, bool (*take)(void*, const char*), void* state) {
               const auto& fake = *static_cast<FakeFiles*>(context);
@@ -70,23 +84,39 @@ struct FakeFiles {
               const std::string first = fake.Resolved(a);
               return fake.folders.count(first) != 0 && first == fake.Resolved(b);
             },
-            [](void* context, const char* prefix) {
+            [](void* context, const char* prefix, std::uint64_t& bytesLeft) {
               auto& fake = *static_cast<FakeFiles*>(context);
+              ++fake.opened;
               fake.examined.emplace_back(prefix);
               if (fake.onExamine) {
                 fake.onExamine();
               }
-              return fake.withKey.count(fake.Resolved(prefix)) != 0;
+              const auto size = fake.sizes.find(fake.Resolved(prefix));
+              const std::uint64_t bytes = size == fake.sizes.end() ? 0 : size->second;
+              if (bytes > kMostRegistryBytes) {
+                return KeyAnswer::kTooLarge;
+              }
+              if (bytes > bytesLeft) {
+                bytesLeft = 0;
+                return KeyAnswer::kOverBudget;
+              }
+              bytesLeft -= bytes;
+              return fake.withKey.count(fake.Resolved(prefix)) != 0 ? KeyAnswer::kKey
+                                                                    : KeyAnswer::kNoKey;
             }};
   }
 
-  std::string Find(const char* winePrefix, const char* home = "/h") {
+  std::string Find(const char* winePrefix, const char* home = "/h",
+                   const SearchBudget& budget = kSearchBudget) {
     char found[kPathCapacity];
     std::memset(found, 'x', sizeof found);
     const PrefixSearchCalls calls = Calls();
     const auto state = std::make_unique<PrefixSearchState>();
-    const bool any = FindPrefixWithKey({winePrefix, home}, calls, *state, found, sizeof found);
+    opened = 0;
+    const bool any =
+        FindPrefixWithKey({winePrefix, home}, calls, budget, *state, found, sizeof found);
     EXPECT_EQ(any, found[0] != '\0');
+    report = state->report;
     return found;
   }
 
@@ -367,6 +397,126 @@ TEST(PrefixSearch, EachSourceHasBoundsOfItsOwn) {
     for (const auto& [start, count] : c.examinedUnder) {
       EXPECT_EQ(fake.ExaminedUnder(start), count) << start;
     }
+  }
+}
+
+// A hostile home: 4,096 prefixes for each of Steam, Lutris, Heroic and
+// Bottles, each with a system.reg of `size` bytes; the game's own prefix,
+// with a small system.reg, is `bottles` + "Kz", the first of the bottles
+// and the last prefix the search reaches.
+FakeFiles HostileHome(std::uint64_t size) {
+  FakeFiles fake;
+  const std::string compatdata = "/h/.local/share/Steam/steamapps/compatdata/";
+  fake.folders["/h/.local/share/Steam"] = {"steamapps"};
+  for (const std::string& name : Listed("", static_cast<int>(kMostPrefixesOfASource))) {
+    fake.folders[compatdata.substr(0, compatdata.size() - 1)].push_back(name);
+    fake.sizes[compatdata + name + "/pfx"] = size;
+    fake.folders["/h/.config/lutris/games"].push_back(name + ".yml");
+    fake.files["/h/.config/lutris/games/" + name + ".yml"] = "game:\n  prefix: /l/" + name + "\n";
+    fake.sizes["/l/" + name] = size;
+    fake.folders["/h/.config/heroic/GamesConfig"].push_back(name + ".json");
+    fake.files["/h/.config/heroic/GamesConfig/" + name + ".json"] =
+        "{\"g\": {\"winePrefix\": \"/e/" + name + "\"}}";
+    fake.sizes["/e/" + name] = size;
+    fake.sizes["/e/" + name + "/pfx"] = size;
+    if (name != "0") {
+      fake.folders["/h/.local/share/bottles/bottles"].push_back("z" + name);
+      fake.sizes["/h/.local/share/bottles/bottles/z" + name] = size;
+    }
+  }
+  fake.folders["/h/.local/share/bottles/bottles"].push_back("Kz");
+  fake.withKey = {"/h/.local/share/bottles/bottles/Kz"};
+  return fake;
+}
+
+std::size_t Examined(const PrefixSearchReport& report, PrefixSource source) {
+  return report.examined[static_cast<std::size_t>(source)];
+}
+
+TEST(PrefixSearch, TheWholeSearchStopsWithinItsBudget) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::string kz = "/h/.local/share/bottles/bottles/Kz";
+  static_assert(kSearchBudget.bytes == 1024 * kMiB && kMostRegistryBytes == 32 * kMiB);
+
+  // Files as large as a registry may be: the bytes run out in Steam, after
+  // 32 prefixes read whole.
+  FakeFiles large = HostileHome(kMostRegistryBytes);
+  EXPECT_EQ(large.Find(nullptr), "");
+  EXPECT_EQ(large.report.end, SearchEnd::kOutOfBytes);
+  EXPECT_EQ(large.report.source, PrefixSource::kSteam);
+  EXPECT_EQ(Examined(large.report, PrefixSource::kSteam), 32U);
+  EXPECT_EQ(large.examined.size(), 1 + 33U) << "~/.wine, 32 prefixes, and the one cut short";
+  EXPECT_EQ(large.report.spent.bytes, kSearchBudget.bytes);
+  EXPECT_EQ(large.report.spent.files, large.opened);
+
+  // Larger than any registry: every one is passed over unread, and the
+  // game, in the last prefix reached, is found within the budget of files.
+  FakeFiles huge = HostileHome(kMostRegistryBytes + 1);
+  EXPECT_EQ(huge.Find(nullptr), kz);
+  EXPECT_EQ(huge.report.end, SearchEnd::kFound);
+  EXPECT_EQ(huge.report.source, PrefixSource::kBottles);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kSteam), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kLutris), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kHeroic), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kBottles), 1U);
+  EXPECT_EQ(huge.report.tooLarge, 3 * kMostPrefixesOfASource);
+  EXPECT_LT(huge.report.spent.bytes, kMiB) << "the game files alone";
+  EXPECT_EQ(huge.report.spent.files, huge.opened);
+  EXPECT_LE(huge.opened, kSearchBudget.files);
+
+  // With fewer files to open, the files run out first, and nothing is
+  // opened past them.
+  FakeFiles fewer = HostileHome(kMostRegistryBytes + 1);
+  EXPECT_EQ(fewer.Find(nullptr, "/h", {kSearchBudget.bytes, 5000}), "");
+  EXPECT_EQ(fewer.report.end, SearchEnd::kOutOfFiles);
+  EXPECT_EQ(fewer.report.source, PrefixSource::kLutris);
+  EXPECT_EQ(fewer.opened, 5000U);
+  EXPECT_EQ(fewer.report.spent.files, 5000U);
+
+  // The game in the first prefix, of a real size, is found before the
+  // budget matters, in a home of files as large as a registry may be and of
+  // larger ones.
+  for (const std::uint64_t size : {kMostRegistryBytes, kMostRegistryBytes + 1}) {
+    SCOPED_TRACE(size);
+    FakeFiles first = HostileHome(size);
+    const std::string steam0 = "/h/.local/share/Steam/steamapps/compatdata/0/pfx";
+    first.withKey = {steam0, kz};
+    first.sizes[steam0] = 5 * kMiB;
+    EXPECT_EQ(first.Find(nullptr), steam0);
+    EXPECT_EQ(first.report.end, SearchEnd::kFound);
+    EXPECT_EQ(first.examined.size(), 2U);
+    EXPECT_EQ(first.report.spent.bytes, 5 * kMiB);
+  }
+}
+
+TEST(PrefixSearch, GameFilesTakeFromTheBudgetToo) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  FakeFiles fake;
+  // Lutris game files of a MiB, the most that is read of one; the last one
+  // names the game's prefix.
+  for (int n = 0; n < 10; ++n) {
+    const std::string name = "g" + std::to_string(n) + ".yml";
+    fake.folders["/h/.config/lutris/games"].push_back(name);
+    fake.files["/h/.config/lutris/games/" + name] =
+        "game:\n  prefix: /l/" + std::to_string(n) + "\n" + std::string(kMiB, '#');
+  }
+  fake.withKey = {"/l/9"};
+  const std::size_t read = kMostSmallFileBytes - 1;  // of each file
+  struct Case {
+    std::uint64_t bytes;
+    std::string expected;
+    SearchEnd end;
+    std::uint64_t spent;
+  } const cases[] = {
+      {10 * read, "/l/9", SearchEnd::kFound, 10 * read},
+      {10 * read - 1, "", SearchEnd::kOutOfBytes, 10 * read - 1},
+      {read / 2, "", SearchEnd::kOutOfBytes, read / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(fake.Find(nullptr, "/h", {c.bytes, kSearchBudget.files}), c.expected);
+    EXPECT_EQ(fake.report.end, c.end);
+    EXPECT_EQ(fake.report.spent.bytes, c.spent);
   }
 }
 
