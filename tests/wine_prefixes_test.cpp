@@ -739,6 +739,12 @@ TEST(YamlScalars, AsYamlReadsThem) {
   EXPECT_STREQ(small, "太");
   EXPECT_EQ(ReadYamlScalar(R"( "a\u592A")", 0, small, sizeof small), YamlScalar::kUnusable);
   EXPECT_EQ(ReadYamlScalar(" /a", 0, small, 0), YamlScalar::kUnusable);
+  // The blanks that a fold drops take no room on the way.
+  char six[6];
+  EXPECT_EQ(ReadYamlScalar(" '/ab          \n    c'", 0, six, sizeof six), YamlScalar::kText);
+  EXPECT_STREQ(six, "/ab c");
+  EXPECT_EQ(ReadYamlScalar(" \"/ab          \n    c\"", 0, six, sizeof six), YamlScalar::kText);
+  EXPECT_STREQ(six, "/ab c");
 }
 
 TEST(HeroicGames, TheWinePrefixOfTheGame) {

@@ -42,17 +42,32 @@ std::size_t IndentOf(const Line& line) {
   return static_cast<std::size_t>(SkipBlanks(line.start, line.end) - line.start);
 }
 
-// The decoded text, and how much of it a line break may not take away: the
-// blanks at the end of a line are dropped when the line is folded, but not
-// the blanks that escapes stand for.
+// The decoded text.  Blanks of a quoted line are held back until something
+// follows them on the line: the blanks before a line break are dropped when
+// the line is folded, and must not take room meanwhile.
 class Decoded {
  public:
   Decoded(char* text, std::size_t capacity) : text_(text), capacity_(capacity) { text_[0] = '\0'; }
 
-  void Add(const char* bytes, std::size_t length, bool blank) {
+  void Add(const char* bytes, std::size_t length) {
+    KeepBlanks();
     fits_ = fits_ && AppendBytes(text_, capacity_, used_, bytes, length);
-    if (!blank) {
-      kept_ = used_;
+  }
+
+  // A blank of the line at `at`, right after the one before it, if any.
+  void AddBlank(const char* at) {
+    if (blanks_ == 0) {
+      firstBlank_ = at;
+    }
+    ++blanks_;
+  }
+
+  // The blanks held back, as they are: something follows them.
+  void KeepBlanks() {
+    const std::size_t blanks = blanks_;
+    blanks_ = 0;
+    if (blanks > 0) {
+      Add(firstBlank_, blanks);
     }
   }
 
@@ -63,14 +78,14 @@ class Decoded {
     }
     if (code >= 0xDC80 && code <= 0xDCFF) {
       const char byte = static_cast<char>(code - 0xDC00);
-      Add(&byte, 1, false);
+      Add(&byte, 1);
       return true;
     }
     if (code >= 0xD800 && code <= 0xDFFF) {
       return false;
     }
     char bytes[4];
-    Add(bytes, EncodeUtf8(code, bytes), false);
+    Add(bytes, EncodeUtf8(code, bytes));
     return true;
   }
 
@@ -78,9 +93,9 @@ class Decoded {
   // the blanks before it go, and it becomes a space, or a line break for each
   // empty line.
   void Fold(std::size_t emptyLines) {
-    DropBlanksAtTheEnd();
+    blanks_ = 0;
     if (emptyLines == 0) {
-      Add(" ", 1, false);
+      Add(" ", 1);
     }
     Breaks(emptyLines);
   }
@@ -88,25 +103,22 @@ class Decoded {
   // `count` line breaks, as they are.
   void Breaks(std::size_t count) {
     for (; count > 0; --count) {
-      Add("\n", 1, false);
+      Add("\n", 1);
     }
   }
 
-  void DropBlanksAtTheEnd() {
-    if (fits_) {
-      used_ = kept_;
-      text_[used_] = '\0';
-    }
+  YamlScalar Text() {
+    KeepBlanks();
+    return fits_ ? YamlScalar::kText : YamlScalar::kUnusable;
   }
-
-  YamlScalar Text() const { return fits_ ? YamlScalar::kText : YamlScalar::kUnusable; }
   const char* text() const { return text_; }
 
  private:
   char* text_;
   std::size_t capacity_;
   std::size_t used_ = 0;
-  std::size_t kept_ = 0;
+  const char* firstBlank_ = nullptr;
+  std::size_t blanks_ = 0;
   bool fits_ = true;
 };
 
@@ -163,7 +175,7 @@ YamlScalar Quoted(Line line, const char* at, std::size_t keyIndent, Decoded& dec
     while (at < line.end) {
       const char c = *at;
       if (c == quote && quote == '\'' && at + 1 < line.end && at[1] == '\'') {
-        decoded.Add("'", 1, false);
+        decoded.Add("'", 1);
         at += 2;
         continue;
       }
@@ -180,7 +192,11 @@ YamlScalar Quoted(Line line, const char* at, std::size_t keyIndent, Decoded& dec
         }
         continue;
       }
-      decoded.Add(&c, 1, IsBlank(c));
+      if (IsBlank(c)) {
+        decoded.AddBlank(at);
+      } else {
+        decoded.Add(&c, 1);
+      }
       ++at;
     }
     // The value goes on over the next lines, which must be indented deeper
@@ -190,6 +206,7 @@ YamlScalar Quoted(Line line, const char* at, std::size_t keyIndent, Decoded& dec
       return YamlScalar::kUnusable;
     }
     if (escapedBreak) {
+      decoded.KeepBlanks();
       decoded.Breaks(emptyLines);
     } else {
       decoded.Fold(emptyLines);
@@ -230,7 +247,7 @@ YamlScalar Plain(Line line, const char* at, std::size_t keyIndent, Decoded& deco
       if (any) {
         decoded.Fold(emptyLines);
       }
-      decoded.Add(at, static_cast<std::size_t>(end - at), false);
+      decoded.Add(at, static_cast<std::size_t>(end - at));
       any = true;
     }
     // A comment after the text, a line indented no deeper than the key, or
