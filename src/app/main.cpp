@@ -43,7 +43,7 @@ namespace {
   zorep::UserInterface& user = zorep::win32::CommonDialogs(language);
 #else
   if (zorep::ui::VerboseWanted(std::getenv(zorep::ui::kVerboseVariable))) {
-    zorep::WatchPrefixSearch(&zorep::ui::kSearchTrace);
+    zorep::WatchPrefixSearch(zorep::ui::SearchTrace());
   }
   const zorep::ui::FrontEnd frontEnd = zorep::ui::ChooseFrontEnd(
       zorep::platform::StandardInputKind(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),

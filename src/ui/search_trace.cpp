@@ -80,6 +80,9 @@ bool VerboseWanted(const char* value) {
   return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
-const PrefixSearchWatcher kSearchTrace = {TooLarge, Ended};
+const PrefixSearchWatcher* SearchTrace() {
+  static constexpr PrefixSearchWatcher kTrace = {TooLarge, Ended};
+  return &kTrace;
+}
 
 }  // namespace zorep::ui

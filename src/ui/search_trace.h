@@ -16,6 +16,6 @@ inline constexpr char kVerboseVariable[] = "ZOREP_VERBOSE";
 bool VerboseWanted(const char* value);
 
 // The watcher that writes the lines.
-extern const PrefixSearchWatcher kSearchTrace;
+const PrefixSearchWatcher* SearchTrace();
 
 }  // namespace zorep::ui

@@ -1,7 +1,9 @@
 #include "paths/game/yaml_scalar.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/text.h"
@@ -139,19 +141,24 @@ bool NextLineWithText(Line& line, std::size_t& emptyLines) {
 // The escape after the backslash at `at` (the line goes on after it), into
 // `decoded`; `at` ends after it.  False for an escape that YAML does not know
 // and for a character that no name can hold.
+// An escape of one letter after the backslash, and the character it stands for.
+struct SingleEscape {
+  char letter;
+  std::uint32_t code;
+};
+
 bool Escape(const char*& at, const char* end, Decoded& decoded) {
-  static constexpr struct {
-    char letter;
-    std::uint32_t code;
-  } kSingle[] = {{'0', 0},    {'a', 0x07},  {'b', 0x08}, {'t', 0x09}, {'\t', 0x09},  {'n', 0x0A},
-                 {'v', 0x0B}, {'f', 0x0C},  {'r', 0x0D}, {'e', 0x1B}, {' ', 0x20},   {'"', 0x22},
-                 {'/', 0x2F}, {'\\', 0x5C}, {'N', 0x85}, {'_', 0xA0}, {'L', 0x2028}, {'P', 0x2029}};
+  static constexpr SingleEscape kSingle[] = {
+      {'0', 0},    {'a', 0x07},  {'b', 0x08}, {'t', 0x09}, {'\t', 0x09},  {'n', 0x0A},
+      {'v', 0x0B}, {'f', 0x0C},  {'r', 0x0D}, {'e', 0x1B}, {' ', 0x20},   {'"', 0x22},
+      {'/', 0x2F}, {'\\', 0x5C}, {'N', 0x85}, {'_', 0xA0}, {'L', 0x2028}, {'P', 0x2029}};
   const char letter = at[1];
   at += 2;
-  for (const auto& single : kSingle) {
-    if (single.letter == letter) {
-      return decoded.AddCharacter(single.code);
-    }
+  const auto* const single =
+      std::find_if(std::begin(kSingle), std::end(kSingle),
+                   [letter](const SingleEscape& one) { return one.letter == letter; });
+  if (single != std::end(kSingle)) {
+    return decoded.AddCharacter(single->code);
   }
   const int digits = letter == 'x' ? 2 : letter == 'u' ? 4 : letter == 'U' ? 8 : 0;
   if (digits == 0) {
