@@ -20,7 +20,8 @@
 #     zorep.exe;
 #  5. runs the micro-benchmarks (build/bench/bench/zorep_bench);
 #  6. times the search for the game's Wine prefix among 150 Proton prefixes
-#     of 5 MiB system.reg files next to cat of the same files
+#     of 5 MiB system.reg files next to cat of the same files, and zorep
+#     started in a hostile home to its first prompt
 #     (build/bench/bench/zorep_prefix_bench);
 #  7. prints the goals with the figures.
 #
@@ -28,7 +29,8 @@
 # Settings (environment): RUNS=200 runs per command (split into ROUNDS=5
 # hyperfine rounds; as many again without a shell), WARMUP=3 warm-up runs;
 # MICRO=0 skips the full micro-benchmark run (the allocation counts are
-# still taken); PREFIX_ROUNDS=21 rounds of the prefix search, 0 skips it.
+# still taken); PREFIX_ROUNDS=21 rounds of the prefix search, 0 skips it;
+# HOSTILE_ROUNDS=5 starts of zorep in the hostile home, 0 skips them.
 # Everything lands in build/bench/compare/; the printed figures also in
 # build/bench/compare/results.txt.
 set -euo pipefail
@@ -206,7 +208,8 @@ fi
 # ---------------------------------------------------------------------------
 section "The search for the game's Wine prefix (build/bench/bench/zorep_prefix_bench)"
 if [ "${PREFIX_ROUNDS:-21}" -gt 0 ]; then
-  "$root/build/bench/bench/zorep_prefix_bench" "${PREFIX_ROUNDS:-21}" | tee "$out/prefix-search.txt"
+  "$root/build/bench/bench/zorep_prefix_bench" "${PREFIX_ROUNDS:-21}" 150 5 "${HOSTILE_ROUNDS:-5}" |
+    tee "$out/prefix-search.txt"
   grep '^fact ' "$out/prefix-search.txt" | while read -r _ key value; do
     "${helpers[@]}" fact "$facts" "$key" "$value"
   done

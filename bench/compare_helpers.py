@@ -497,6 +497,21 @@ def command_summary(args):
             facts["prefix.search_to_cat_each"] < 0.10)
         row("prefix search never over 0.5 s", "%.0f ms (slowest round; median %.0f ms)" % (
             facts["prefix.search_max_ms"], search), facts["prefix.search_max_ms"] <= 500)
+        if "prefix.searched_whole" in facts:
+            row("150 prefixes of 5 MiB searched whole within the budget",
+                "%s bytes of %s read" % (format(facts["prefix.search_bytes"], ","),
+                                         format(1 << 30, ",")),
+                facts["prefix.searched_whole"])
+    for key, what in (("hostile", "64 MiB files"), ("hostile32", "32 MiB files")):
+        prompt = facts.get("prefix.%s_prompt_max_ms" % key)
+        if prompt is not None:
+            row("hostile home, %s: first prompt under 2 s" % what,
+                "%.0f ms (slowest run; median %.0f ms), %d reads" % (
+                    prompt, facts["prefix.%s_prompt_ms" % key], facts["prefix.%s_reads" % key]),
+                prompt < 2000)
+    if "prefix.hostile_found" in facts:
+        row("hostile home: game in its first real prefix found",
+            "yes" if facts["prefix.hostile_found"] else "no", facts["prefix.hostile_found"])
     print("%-56s %-72s %s" % ("goal", "figure", ""))
     for goal, figure, verdict in rows:
         print("%-56s %-72s %s" % (goal, figure, verdict))

@@ -22,8 +22,21 @@
 // medians of the round-by-round ratios, and the goals; lines starting with
 // "fact " carry the figures for bench/compare.sh.
 //
-// Usage: zorep_prefix_bench [ROUNDS [PREFIXES [MIB]]]
+// Then, unless HOSTILE is 0, a hostile home: 4,096 prefixes for each of
+// Steam, Lutris, Heroic and Bottles, each with a sparse system.reg of 64 MiB
+// (a small head, the rest a hole: what any Windows program in a prefix can
+// write), and one real prefix with the game, of a real size, which the
+// search reaches last: the first of the bottles.  In HOSTILE rounds (5) it
+// starts the release zorep there, its standard input a pipe, and times it
+// from its start to its first prompt; counts the reads it made by then
+// (/proc/PID/io) and checks whether the prompt proposes the game's save.
+// Also the search alone, in this process, with what it spent.  Then the
+// same home with every hostile system.reg cut to 32 MiB, as large as a
+// registry may be, where the budget of bytes ends the search.
+//
+// Usage: zorep_prefix_bench [ROUNDS [PREFIXES [MIB [HOSTILE]]]]
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,6 +56,7 @@
 #include "paths/game/default_save.h"
 #include "paths/game/install_folder.h"
 #include "paths/game/system_reg.h"
+#include "paths/game/wine_prefixes.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -55,6 +69,12 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A small generator of the same numbers on every run.
@@ -246,6 +266,258 @@ bool Search(const Home& home) {
   return name == home.expected;
 }
 
+// The search alone, with what it spent; true when it found the game, whose
+// save is proposed as `expected`.
+bool SearchWithReport(const std::string& expected, PrefixSearchReport& report) {
+  char folder[kPathCapacity] = {};
+  report = {};
+  return FindInstallFolder(folder, sizeof folder, kSearchBudget, &report) &&
+         std::string(folder) + "/save/Save00.dat" == expected;
+}
+
+// A hostile home (see the head of this file) in a folder of its own: the
+// prefixes' system.reg files, so that they can be cut to another size, and
+// the proposal for the game's real prefix.
+struct HostileHome {
+  fs::path folder;  // removed at the end
+  std::vector<std::string> files;
+  std::string expected;
+};
+
+constexpr std::uint64_t kHostileBytes = std::uint64_t{64} << 20;
+constexpr int kHostileEach = 4096;
+
+bool WriteSparse(const fs::path& path, const std::string& head, std::uint64_t size) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0) {
+    return false;
+  }
+  const bool whole = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                     ftruncate(file, static_cast<off_t>(size)) == 0;
+  return close(file) == 0 && whole;
+}
+
+bool MakeHostileHome(HostileHome& hostile, std::size_t realSize) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zorep-hostile-bench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    return false;
+  }
+  hostile.folder = pattern;
+  const fs::path home = hostile.folder / "home";
+  // A head as Wine writes one, then the hole.
+  const std::string head = SystemReg(1024, false).substr(0, 1024);
+  std::error_code failed;
+  const auto prefix = [&](const fs::path& path) {
+    fs::create_directories(path, failed);
+    hostile.files.push_back((path / "system.reg").string());
+    return !failed && WriteSparse(path / "system.reg", head, kHostileBytes);
+  };
+  const auto text = [&](const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path(), failed);
+    return !failed && WriteFile(path, content);
+  };
+  for (int n = 0; n < kHostileEach; ++n) {
+    const std::string id = std::to_string(n);
+    const fs::path lutris = home / "Games/lutris" / id;
+    const fs::path heroic = home / "Games/heroic" / id;
+    if (!prefix(home / ".local/share/Steam/steamapps/compatdata" / id / "pfx") || !prefix(lutris) ||
+        !text(home / ".config/lutris/games" / ("g" + id + ".yml"),
+              "game:\n  exe: " + lutris.string() + "/drive_c/x.exe\n  prefix: " + lutris.string() +
+                  "\nsystem: {}\n") ||
+        !prefix(heroic) ||
+        !text(home / ".config/heroic/GamesConfig" / ("h" + id + ".json"),
+              "{\n  \"h" + id + "\": {\n    \"winePrefix\": \"" + heroic.string() +
+                  "\"\n  },\n  \"version\": \"v0\"\n}\n") ||
+        (n > 0 && !prefix(home / ".local/share/bottles/bottles" / ("b" + id)))) {
+      return false;
+    }
+  }
+  // The game's prefix, a bottle named before the others.
+  const fs::path real = home / ".local/share/bottles/bottles/Kz";
+  fs::create_directories(real / "drive_c/Games/Kz/save", failed);
+  fs::create_directories(real / "dosdevices", failed);
+  fs::create_directory_symlink("../drive_c", real / "dosdevices/c:", failed);
+  fs::create_directories(hostile.folder / "work", failed);
+  hostile.expected = (real / "dosdevices/c:/Games/Kz/save/Save00.dat").string();
+  return !failed && WriteFile(real / "system.reg", SystemReg(realSize, true));
+}
+
+bool CutTo(const HostileHome& hostile, std::uint64_t size) {
+  for (const std::string& file : hostile.files) {
+    if (truncate(file.c_str(), static_cast<off_t>(size)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One start of zorep in the hostile home, to its first prompt.
+struct PromptRun {
+  bool prompted = false;
+  bool proposed = false;  // the prompt proposes the game's save
+  double seconds = 0;
+  std::uint64_t reads = 0;  // read system calls, to the prompt
+  std::uint64_t bytes = 0;  // bytes they read
+};
+
+// The figure `name` of /proc/PID/io.
+std::uint64_t ProcessIo(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/io";
+  std::FILE* io = std::fopen(path.c_str(), "r");
+  if (io == nullptr) {
+    return 0;
+  }
+  char line[128];
+  std::uint64_t value = 0;
+  const std::size_t length = std::strlen(name);
+  while (std::fgets(line, sizeof line, io) != nullptr) {
+    if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+      value = std::strtoull(line + length + 1, nullptr, 10);
+    }
+  }
+  std::fclose(io);
+  return value;
+}
+
+PromptRun RunToFirstPrompt(const HostileHome& hostile) {
+  PromptRun run;
+  int input[2];
+  int said[2];
+  if (pipe(input) != 0) {
+    return run;
+  }
+  if (pipe(said) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, said[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addclose(&actions, said[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, (hostile.folder / "work").c_str());
+  const std::string home = "HOME=" + (hostile.folder / "home").string();
+  const std::string state = "XDG_STATE_HOME=" + (hostile.folder / "state").string();
+  char* const environment[] = {const_cast<char*>(home.c_str()), const_cast<char*>(state.c_str()),
+                               const_cast<char*>("LC_ALL=C"),
+                               const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  char* const argv[] = {const_cast<char*>(ZOREP_PROGRAM), nullptr};
+  pid_t child = 0;
+  const Clock::time_point start = Clock::now();
+  const int started = posix_spawn(&child, ZOREP_PROGRAM, &actions, nullptr, argv, environment);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(said[1]);
+  std::string text;
+  if (started == 0) {
+    // What it says, up to the first prompt (or its end, or 60 s).
+    char buffer[4096];
+    pollfd wait{said[0], POLLIN, 0};
+    while (text.find("File name") == std::string::npos && poll(&wait, 1, 60000) > 0) {
+      const ssize_t got = read(said[0], buffer, sizeof buffer);
+      if (got <= 0) {
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    run.seconds = Seconds(start);
+    run.prompted = text.find("File name") != std::string::npos;
+    run.proposed = text.find("Proposed: " + hostile.expected + "\n") != std::string::npos;
+    run.reads = ProcessIo(child, "syscr");
+    run.bytes = ProcessIo(child, "rchar");
+  }
+  close(input[1]);  // the end of its input: it cancels and ends
+  close(said[0]);
+  int status = 0;
+  if (started == 0) {
+    waitpid(child, &status, 0);
+  }
+  return run;
+}
+
+// The hostile rows: each is timed `rounds` times to the first prompt, and
+// once in process.
+int Hostile(int rounds) {
+  HostileHome hostile;
+  const Clock::time_point made = Clock::now();
+  const bool ready = MakeHostileHome(hostile, std::size_t{5} << 20);
+  struct Remove {
+    const fs::path& folder;
+    ~Remove() {
+      std::error_code ignored;
+      if (!folder.empty()) {
+        fs::remove_all(folder, ignored);
+      }
+    }
+  } remove{hostile.folder};
+  if (!ready) {
+    std::fputs("zorep_prefix_bench: cannot make the hostile home\n", stderr);
+    return 1;
+  }
+  std::printf(
+      "\nA hostile home: %d prefixes for each of Steam, Lutris, Heroic and Bottles, each with a "
+      "sparse system.reg of %llu MiB;\nthe game in its one real prefix (5 MiB), the first "
+      "bottle, which the search reaches last.  Made in %.1f s in %s\n",
+      kHostileEach, static_cast<unsigned long long>(kHostileBytes >> 20), Seconds(made),
+      hostile.folder.c_str());
+  setenv("HOME", (hostile.folder / "home").c_str(), 1);
+  unsetenv("WINEPREFIX");
+  std::printf("\n%-44s %10s %10s %9s %13s %8s %10s %9s\n", "", "to prompt", "slowest", "reads",
+              "bytes read", "found", "search", "files");
+  const struct {
+    const char* name;
+    const char* key;
+    std::uint64_t size;
+  } kRows[] = {
+      {"64 MiB system.reg files (passed over)", "hostile", kHostileBytes},
+      {"32 MiB system.reg files (read: the budget)", "hostile32", kMostRegistryBytes},
+  };
+  for (const auto& row : kRows) {
+    if (!CutTo(hostile, row.size)) {
+      std::fputs("zorep_prefix_bench: cannot cut the hostile files\n", stderr);
+      return 1;
+    }
+    RunToFirstPrompt(hostile);  // warm
+    std::vector<double> times;
+    PromptRun last;
+    bool prompted = true;
+    for (int round = 0; round < rounds; ++round) {
+      last = RunToFirstPrompt(hostile);
+      prompted = prompted && last.prompted;
+      times.push_back(last.seconds);
+    }
+    PrefixSearchReport report;
+    const Clock::time_point start = Clock::now();
+    const bool found = SearchWithReport(hostile.expected, report);
+    const double searchTime = Seconds(start);
+    if (!prompted) {
+      std::fprintf(stderr, "zorep_prefix_bench: zorep did not prompt (%s)\n", ZOREP_PROGRAM);
+      return 1;
+    }
+    const double median = Median(times);
+    const double slowest = *std::max_element(times.begin(), times.end());
+    std::printf("%-44s %7.0f ms %7.0f ms %9llu %13llu %8s %7.0f ms %9llu\n", row.name, median * 1e3,
+                slowest * 1e3, static_cast<unsigned long long>(last.reads),
+                static_cast<unsigned long long>(last.bytes), last.proposed ? "yes" : "no",
+                searchTime * 1e3, static_cast<unsigned long long>(report.spent.files));
+    std::printf("%-44s in process: found %s, %zu passed over, read %llu bytes, opened %llu files\n",
+                "", found ? "yes" : "no", report.tooLarge,
+                static_cast<unsigned long long>(report.spent.bytes),
+                static_cast<unsigned long long>(report.spent.files));
+    std::printf("fact prefix.%s_prompt_ms %.1f\nfact prefix.%s_prompt_max_ms %.1f\n", row.key,
+                median * 1e3, row.key, slowest * 1e3);
+    std::printf("fact prefix.%s_reads %llu\nfact prefix.%s_found %s\n", row.key,
+                static_cast<unsigned long long>(last.reads), row.key,
+                last.proposed ? "true" : "false");
+  }
+  return 0;
+}
+
 // The former search: every file read line by line for the value.
 bool ReadEveryFileByLines(const Home& home) {
   int found = 0;
@@ -267,20 +539,7 @@ bool ReadEveryFileByLines(const Home& home) {
   return found == 1;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-int Main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
-  const int prefixes = argc > 2 ? std::atoi(argv[2]) : 150;
-  const int mib = argc > 3 ? std::atoi(argv[3]) : 5;
-  if (rounds < 1 || prefixes < 1 || mib < 1) {
-    std::fputs("usage: zorep_prefix_bench [ROUNDS [PREFIXES [MIB]]]\n", stderr);
-    return 2;
-  }
+int ManyPrefixes(int rounds, int prefixes, int mib) {
   const std::size_t size = static_cast<std::size_t>(mib) << 20;
   Home home;
   const Clock::time_point made = Clock::now();
@@ -390,7 +649,37 @@ int Main(int argc, char** argv) {
   std::printf("fact prefix.search_to_cat %.4f\nfact prefix.search_to_cat_each %.4f\n", toCat,
               toCatEach);
   std::printf("fact prefix.former_ms %.1f\n", formerTime * 1e3);
+
+  // What the search spent of its budget: every prefix read whole.
+  PrefixSearchReport report;
+  const bool whole = SearchWithReport(home.expected, report);
+  std::printf(
+      "\nthe search read %llu of its %llu bytes and opened %llu of its %llu files; every prefix "
+      "searched: %s\n",
+      static_cast<unsigned long long>(report.spent.bytes),
+      static_cast<unsigned long long>(kSearchBudget.bytes),
+      static_cast<unsigned long long>(report.spent.files),
+      static_cast<unsigned long long>(kSearchBudget.files),
+      whole && report.examined[static_cast<std::size_t>(PrefixSource::kSteam)] ==
+                   static_cast<std::size_t>(prefixes)
+          ? "yes"
+          : "NO");
+  std::printf("fact prefix.search_bytes %llu\nfact prefix.searched_whole %s\n",
+              static_cast<unsigned long long>(report.spent.bytes), whole ? "true" : "false");
   return 0;
+}
+
+int Main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
+  const int prefixes = argc > 2 ? std::atoi(argv[2]) : 150;
+  const int mib = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int hostile = argc > 4 ? std::atoi(argv[4]) : 5;
+  if (rounds < 1 || prefixes < 1 || mib < 1 || hostile < 0) {
+    std::fputs("usage: zorep_prefix_bench [ROUNDS [PREFIXES [MIB [HOSTILE]]]]\n", stderr);
+    return 2;
+  }
+  const int status = ManyPrefixes(rounds, prefixes, mib);
+  return status != 0 || hostile == 0 ? status : Hostile(hostile);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ add_group() {
       need g++ g++
       need libgtest-dev /usr/include/gtest/gtest.h
       need python3 /usr/bin/python3
+      # PyYAML: the unit tests' Lutris game files are checked against it.
+      need python3-yaml /usr/lib/python3/dist-packages/yaml/__init__.py
       need valgrind valgrind
       need mandoc mandoc
       need man-db man

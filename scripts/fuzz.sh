@@ -10,7 +10,8 @@
 #
 # Usage: fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  time for each target (default $ZOREP_FUZZ_SECONDS, or 60)
-#   TARGET   save_report, report, settings, wine_registry (default: all)
+#   TARGET   save_report, report, settings, wine_registry, lutris_prefix
+#            (default: all)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 source tests/e2e/lib.sh
@@ -21,7 +22,7 @@ if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(save_report report settings wine_registry)
+[ ${#targets[@]} -gt 0 ] || targets=(save_report report settings wine_registry lutris_prefix)
 
 # What the build needs, from Debian's packages, when it is not there yet.
 scripts/deps.sh fuzz
@@ -56,7 +57,7 @@ long_seeds() {
 # the file are that long.
 max_len() {
   case $1 in
-    settings | wine_registry) echo 16384 ;;
+    settings | wine_registry | lutris_prefix) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

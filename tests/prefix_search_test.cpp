@@ -9,6 +9,8 @@
 #include <string>
 
 #include "paths/game/default_save.h"
+#include "paths/game/install_folder.h"
+#include "paths/game/system_reg.h"
 #include "support/test_support.h"
 
 namespace zorep {
@@ -122,6 +124,13 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
                "game:\n  exe: x.exe\n  prefix: ~/Games/kz\nsystem: {}\n");
          return MakePrefix(home / "Games/kz");
        }},
+      {"Lutris, a Japanese folder from home, as Lutris writes it",
+       [](const fs::path& home, const fs::path&) {
+         // "~/Games/ザンテロス", written by PyYAML as a quoted text of escapes.
+         Write(home / ".config/lutris/games/zanteros.yml",
+               test::ReadBytes(ZOREP_SOURCE_DIR "/tests/fixtures/lutris/japanese-from-home.yml"));
+         return MakePrefix(home / "Games/ザンテロス");
+       }},
       {"Lutris, an empty prefix line before the one with a value",
        [](const fs::path& home, const fs::path& elsewhere) {
          Write(home / ".local/share/lutris/games/kz.yml",
@@ -193,6 +202,19 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
          fs::create_symlink("/dev/zero", home / ".wine/system.reg");
          return MakePrefix(home / ".local/share/bottles/bottles/Kz");
        }},
+      {"a system.reg larger than any registry is passed over, though it holds the key",
+       [](const fs::path& home, const fs::path&) {
+         MakePrefix(home / ".wine");
+         fs::resize_file(home / ".wine/system.reg", kMostRegistryBytes + 1);
+         return MakePrefix(home / ".local/share/bottles/bottles/Kz");
+       }},
+      {"a system.reg as large as a registry may be is read",
+       [](const fs::path& home, const fs::path&) {
+         const std::string proposed = MakePrefix(home / ".wine");
+         fs::resize_file(home / ".wine/system.reg", kMostRegistryBytes);
+         MakePrefix(home / ".local/share/bottles/bottles/Kz");
+         return proposed;
+       }},
       {"a folder as system.reg is passed over",
        [](const fs::path& home, const fs::path&) {
          fs::create_directories(home / ".wine/system.reg");
@@ -215,6 +237,58 @@ TEST_F(PrefixSearchInHome, EachLayoutProposesItsGame) {
     const std::string expected = c.layout(home_, elsewhere_);
     EXPECT_EQ(Propose(), expected);
   }
+}
+
+// The search through the real files spends no more than its budget: three
+// Proton prefixes of 100,000 bytes come before the game's, a bottle.
+TEST_F(PrefixSearchInHome, TheSearchSpendsNoMoreThanItsBudget) {
+  constexpr std::uint64_t kSize = 100000;
+  const fs::path compatdata = home_ / ".local/share/Steam/steamapps/compatdata";
+  for (const char* app : {"1", "2", "3"}) {
+    fs::create_directories(compatdata / app / "pfx");
+    const std::string text = test::SystemRegText({{"Software\\Other", ""}});
+    Write(compatdata / app / "pfx/system.reg", text + std::string(kSize - text.size(), '\n'));
+  }
+  const std::string game = MakePrefix(home_ / ".local/share/bottles/bottles/Kz");
+  const std::string gameFolder = game.substr(0, game.size() - sizeof "/save/Save00.dat" + 1);
+  // Files: ~/.wine's system.reg and libraryfolders.vdf (both missing), the
+  // three prefixes' and the game's.
+  struct Case {
+    SearchBudget budget;
+    SearchEnd end;
+  } const cases[] = {
+      {{4 * kSize, 6}, SearchEnd::kFound},      {{4 * kSize, 5}, SearchEnd::kOutOfFiles},
+      {{3 * kSize, 6}, SearchEnd::kOutOfBytes}, {{kSize * 5 / 2, 6}, SearchEnd::kOutOfBytes},
+      {{0, 6}, SearchEnd::kOutOfBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.budget.bytes << " bytes, " << c.budget.files << " files");
+    char folder[kPathCapacity];
+    PrefixSearchReport report = {};
+    EXPECT_EQ(FindInstallFolder(folder, sizeof folder, c.budget, &report),
+              c.end == SearchEnd::kFound);
+    EXPECT_EQ(std::string(folder), c.end == SearchEnd::kFound ? gameFolder : "");
+    EXPECT_EQ(report.end, c.end);
+    EXPECT_LE(report.spent.bytes, c.budget.bytes);
+    EXPECT_LE(report.spent.files, c.budget.files);
+    if (c.end == SearchEnd::kOutOfBytes) {
+      EXPECT_EQ(report.spent.bytes, c.budget.bytes) << "every byte of the budget was used";
+    } else {
+      EXPECT_GE(report.spent.bytes, 3 * kSize) << "the three prefixes were read whole";
+    }
+  }
+
+  // A game file cut short by the budget names no prefix: the search stops.
+  Write(home_ / ".config/lutris/games/kz.yml",
+        "game:\n  prefix: " + (home_ / ".local/share/bottles/bottles/Kz").string() + "\n" +
+            std::string(10000, '#'));
+  char folder[kPathCapacity];
+  PrefixSearchReport report = {};
+  EXPECT_FALSE(FindInstallFolder(folder, sizeof folder, {3 * kSize + 5000, 100}, &report));
+  EXPECT_EQ(report.end, SearchEnd::kOutOfBytes);
+  EXPECT_EQ(report.source, PrefixSource::kLutris);
+  EXPECT_TRUE(FindInstallFolder(folder, sizeof folder, {3 * kSize + 20000, 100}, &report));
+  EXPECT_EQ(report.source, PrefixSource::kLutris);
 }
 
 TEST_F(PrefixSearchInHome, WinePrefixAloneIsSearchedWhenSet) {

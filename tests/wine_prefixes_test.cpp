@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,20 +16,28 @@
 #include <string>
 #include <vector>
 
+#include "paths/game/system_reg.h"
+#include "paths/game/yaml_scalar.h"
 #include "platform/platform.h"
+#include "support/test_support.h"
 
 namespace zorep {
 namespace {
 
 // Folders with their names, files with their text, the prefixes that hold
-// the key, and links: a name that leads to another folder.
+// the key, the size of their system.reg (0 unless given), and links: a name
+// that leads to another folder.  Reading a system.reg takes its size from
+// the bytes left; one larger than kMostRegistryBytes is too large, unread.
 struct FakeFiles {
   std::map<std::string, std::vector<std::string>> folders;
   std::map<std::string, std::string> files;
   std::set<std::string> withKey;
+  std::map<std::string, std::uint64_t> sizes;
   std::map<std::string, std::string> links;
   std::vector<std::string> examined;
   std::function<void()> onExamine;  // called as each prefix is examined
+  PrefixSearchReport report = {};   // of the last Find
+  std::uint64_t opened = 0;         // files opened (or tried) by the calls
 
   std::string Resolved(const std::string& path) const {
     for (const auto& [link, target] : links) {
@@ -41,16 +51,22 @@ struct FakeFiles {
 
   PrefixSearchCalls Calls() {
     return {this,
-            [](void* context, const char* path, char* buffer, std::size_t capacity) {
-              const auto& fake = *static_cast<FakeFiles*>(context);
+            [](void* context, const char* path, char* buffer, std::size_t capacity,
+               std::uint64_t& bytesLeft) {
+              auto& fake = *static_cast<FakeFiles*>(context);
+              ++fake.opened;
               const auto file = fake.files.find(fake.Resolved(path));
               if (file == fake.files.end()) {
-                return false;
+                return FileRead::kNotRead;
               }
-              const std::string start = file->second.substr(0, capacity - 1);
+              const std::string start =
+                  file->second.substr(0, std::min<std::uint64_t>(capacity - 1, bytesLeft));
               start.copy(buffer, start.size());
               buffer[start.size()] = '\0';
-              return true;
+              bytesLeft -= start.size();
+              return start.size() < std::min<std::size_t>(capacity - 1, file->second.size())
+                         ? FileRead::kOverBudget
+                         : FileRead::kRead;
             },
             [](void* context, const char* path, bool (*take)(void*, const char*), void* state) {
               const auto& fake = *static_cast<FakeFiles*>(context);
@@ -68,23 +84,39 @@ struct FakeFiles {
               const std::string first = fake.Resolved(a);
               return fake.folders.count(first) != 0 && first == fake.Resolved(b);
             },
-            [](void* context, const char* prefix) {
+            [](void* context, const char* prefix, std::uint64_t& bytesLeft) {
               auto& fake = *static_cast<FakeFiles*>(context);
+              ++fake.opened;
               fake.examined.emplace_back(prefix);
               if (fake.onExamine) {
                 fake.onExamine();
               }
-              return fake.withKey.count(fake.Resolved(prefix)) != 0;
+              const auto size = fake.sizes.find(fake.Resolved(prefix));
+              const std::uint64_t bytes = size == fake.sizes.end() ? 0 : size->second;
+              if (bytes > kMostRegistryBytes) {
+                return KeyAnswer::kTooLarge;
+              }
+              if (bytes > bytesLeft) {
+                bytesLeft = 0;
+                return KeyAnswer::kOverBudget;
+              }
+              bytesLeft -= bytes;
+              return fake.withKey.count(fake.Resolved(prefix)) != 0 ? KeyAnswer::kKey
+                                                                    : KeyAnswer::kNoKey;
             }};
   }
 
-  std::string Find(const char* winePrefix, const char* home = "/h") {
+  std::string Find(const char* winePrefix, const char* home = "/h",
+                   const SearchBudget& budget = kSearchBudget) {
     char found[kPathCapacity];
     std::memset(found, 'x', sizeof found);
     const PrefixSearchCalls calls = Calls();
     const auto state = std::make_unique<PrefixSearchState>();
-    const bool any = FindPrefixWithKey({winePrefix, home}, calls, *state, found, sizeof found);
+    opened = 0;
+    const bool any =
+        FindPrefixWithKey({winePrefix, home}, calls, budget, *state, found, sizeof found);
     EXPECT_EQ(any, found[0] != '\0');
+    report = state->report;
     return found;
   }
 
@@ -368,6 +400,126 @@ TEST(PrefixSearch, EachSourceHasBoundsOfItsOwn) {
   }
 }
 
+// A hostile home: 4,096 prefixes for each of Steam, Lutris, Heroic and
+// Bottles, each with a system.reg of `size` bytes; the game's own prefix,
+// with a small system.reg, is `bottles` + "Kz", the first of the bottles
+// and the last prefix the search reaches.
+FakeFiles HostileHome(std::uint64_t size) {
+  FakeFiles fake;
+  const std::string compatdata = "/h/.local/share/Steam/steamapps/compatdata/";
+  fake.folders["/h/.local/share/Steam"] = {"steamapps"};
+  for (const std::string& name : Listed("", static_cast<int>(kMostPrefixesOfASource))) {
+    fake.folders[compatdata.substr(0, compatdata.size() - 1)].push_back(name);
+    fake.sizes[compatdata + name + "/pfx"] = size;
+    fake.folders["/h/.config/lutris/games"].push_back(name + ".yml");
+    fake.files["/h/.config/lutris/games/" + name + ".yml"] = "game:\n  prefix: /l/" + name + "\n";
+    fake.sizes["/l/" + name] = size;
+    fake.folders["/h/.config/heroic/GamesConfig"].push_back(name + ".json");
+    fake.files["/h/.config/heroic/GamesConfig/" + name + ".json"] =
+        "{\"g\": {\"winePrefix\": \"/e/" + name + "\"}}";
+    fake.sizes["/e/" + name] = size;
+    fake.sizes["/e/" + name + "/pfx"] = size;
+    if (name != "0") {
+      fake.folders["/h/.local/share/bottles/bottles"].push_back("z" + name);
+      fake.sizes["/h/.local/share/bottles/bottles/z" + name] = size;
+    }
+  }
+  fake.folders["/h/.local/share/bottles/bottles"].push_back("Kz");
+  fake.withKey = {"/h/.local/share/bottles/bottles/Kz"};
+  return fake;
+}
+
+std::size_t Examined(const PrefixSearchReport& report, PrefixSource source) {
+  return report.examined[static_cast<std::size_t>(source)];
+}
+
+TEST(PrefixSearch, TheWholeSearchStopsWithinItsBudget) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::string kz = "/h/.local/share/bottles/bottles/Kz";
+  static_assert(kSearchBudget.bytes == 1024 * kMiB && kMostRegistryBytes == 32 * kMiB);
+
+  // Files as large as a registry may be: the bytes run out in Steam, after
+  // 32 prefixes read whole.
+  FakeFiles large = HostileHome(kMostRegistryBytes);
+  EXPECT_EQ(large.Find(nullptr), "");
+  EXPECT_EQ(large.report.end, SearchEnd::kOutOfBytes);
+  EXPECT_EQ(large.report.source, PrefixSource::kSteam);
+  EXPECT_EQ(Examined(large.report, PrefixSource::kSteam), 32U);
+  EXPECT_EQ(large.examined.size(), 1 + 33U) << "~/.wine, 32 prefixes, and the one cut short";
+  EXPECT_EQ(large.report.spent.bytes, kSearchBudget.bytes);
+  EXPECT_EQ(large.report.spent.files, large.opened);
+
+  // Larger than any registry: every one is passed over unread, and the
+  // game, in the last prefix reached, is found within the budget of files.
+  FakeFiles huge = HostileHome(kMostRegistryBytes + 1);
+  EXPECT_EQ(huge.Find(nullptr), kz);
+  EXPECT_EQ(huge.report.end, SearchEnd::kFound);
+  EXPECT_EQ(huge.report.source, PrefixSource::kBottles);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kSteam), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kLutris), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kHeroic), kMostPrefixesOfASource);
+  EXPECT_EQ(Examined(huge.report, PrefixSource::kBottles), 1U);
+  EXPECT_EQ(huge.report.tooLarge, 3 * kMostPrefixesOfASource);
+  EXPECT_LT(huge.report.spent.bytes, kMiB) << "the game files alone";
+  EXPECT_EQ(huge.report.spent.files, huge.opened);
+  EXPECT_LE(huge.opened, kSearchBudget.files);
+
+  // With fewer files to open, the files run out first, and nothing is
+  // opened past them.
+  FakeFiles fewer = HostileHome(kMostRegistryBytes + 1);
+  EXPECT_EQ(fewer.Find(nullptr, "/h", {kSearchBudget.bytes, 5000}), "");
+  EXPECT_EQ(fewer.report.end, SearchEnd::kOutOfFiles);
+  EXPECT_EQ(fewer.report.source, PrefixSource::kLutris);
+  EXPECT_EQ(fewer.opened, 5000U);
+  EXPECT_EQ(fewer.report.spent.files, 5000U);
+
+  // The game in the first prefix, of a real size, is found before the
+  // budget matters, in a home of files as large as a registry may be and of
+  // larger ones.
+  for (const std::uint64_t size : {kMostRegistryBytes, kMostRegistryBytes + 1}) {
+    SCOPED_TRACE(size);
+    FakeFiles first = HostileHome(size);
+    const std::string steam0 = "/h/.local/share/Steam/steamapps/compatdata/0/pfx";
+    first.withKey = {steam0, kz};
+    first.sizes[steam0] = 5 * kMiB;
+    EXPECT_EQ(first.Find(nullptr), steam0);
+    EXPECT_EQ(first.report.end, SearchEnd::kFound);
+    EXPECT_EQ(first.examined.size(), 2U);
+    EXPECT_EQ(first.report.spent.bytes, 5 * kMiB);
+  }
+}
+
+TEST(PrefixSearch, GameFilesTakeFromTheBudgetToo) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  FakeFiles fake;
+  // Lutris game files of a MiB, the most that is read of one; the last one
+  // names the game's prefix.
+  for (int n = 0; n < 10; ++n) {
+    const std::string name = "g" + std::to_string(n) + ".yml";
+    fake.folders["/h/.config/lutris/games"].push_back(name);
+    fake.files["/h/.config/lutris/games/" + name] =
+        "game:\n  prefix: /l/" + std::to_string(n) + "\n" + std::string(kMiB, '#');
+  }
+  fake.withKey = {"/l/9"};
+  const std::size_t read = kMostSmallFileBytes - 1;  // of each file
+  struct Case {
+    std::uint64_t bytes;
+    std::string expected;
+    SearchEnd end;
+    std::uint64_t spent;
+  } const cases[] = {
+      {10 * read, "/l/9", SearchEnd::kFound, 10 * read},
+      {10 * read - 1, "", SearchEnd::kOutOfBytes, 10 * read - 1},
+      {read / 2, "", SearchEnd::kOutOfBytes, read / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(fake.Find(nullptr, "/h", {c.bytes, kSearchBudget.files}), c.expected);
+    EXPECT_EQ(fake.report.end, c.end);
+    EXPECT_EQ(fake.report.spent.bytes, c.spent);
+  }
+}
+
 // The search keeps everything in the caller's state: one search run inside
 // another, with a state of its own, changes nothing of the outer one.
 TEST(PrefixSearch, SearchesWithStatesOfTheirOwnDoNotMeet) {
@@ -456,6 +608,143 @@ TEST(LutrisGames, ThePrefixLine) {
   char small[8];
   EXPECT_FALSE(LutrisPrefix("prefix: /games/long", "/h", small, sizeof small));
   EXPECT_STREQ(small, "");
+}
+
+// Game files as Lutris writes them, written by PyYAML itself
+// (tests/fixtures/lutris/write_games.py; the test lutris_fixtures checks
+// that they are what it writes).  Each row names what PyYAML wrote for it,
+// so that a file that no longer shows that form fails here.
+TEST(LutrisGames, FilesAsLutrisWritesThem) {
+  const std::string kLong =
+      "/home/deck/Games/Kelvane Collection/The Complete Strategy Series/Zanteros Campaign Edition "
+      "with Every Expansion and Bonus/Wine prefixes/default-x86_64";
+  const std::string kLongJapanese =
+      "/home/deck/ゲーム/ケルヴェイン コレクション/ザンテロス 完全版 全拡張パック入り/Kelvane "
+      "Collection The Complete Strategy Series with  two blanks/Wine prefix for the game (64-bit) "
+      "v2.";
+  const std::string kLongQuoted =
+      "/home/deck/Games/Kelvane Collection #2/The Complete Strategy Series/Zanteros Campaign "
+      "Edition with Every Expansion/it's the prefix of the whole set 2.";
+  struct Case {
+    const char* file;
+    std::string shows;  // what PyYAML wrote
+    std::string expected;
+  } const cases[] = {
+      {"plain.yml", "  prefix: /home/deck/Games/zanteros\n", "/home/deck/Games/zanteros"},
+      {"japanese.yml", R"(prefix: "/home/deck/Games/\u30B6\u30F3\u30C6\u30ED\u30B9")",
+       "/home/deck/Games/ザンテロス"},
+      {"japanese-from-home.yml", R"(prefix: "~/Games/\u30B6)", "/home/deck/Games/ザンテロス"},
+      {"long.yml", "Series/Zanteros\n    Campaign Edition", kLong},
+      {"long-japanese.yml", "\\u5B8C\\u5168\\u7248\\\n    \\ \\u5168", kLongJapanese},
+      {"long-quoted.yml", "Series/Zanteros\n    Campaign Edition with Every Expansion/it''s",
+       kLongQuoted},
+      {"quotes.yml", R"(prefix: /home/deck/Games/Kelvane's "Zanteros")",
+       "/home/deck/Games/Kelvane's \"Zanteros\""},
+      {"quotes-and-hash.yml", "prefix: '/home/deck/Games/it''s #1'", "/home/deck/Games/it's #1"},
+      {"quotes-japanese.yml", R"(/\"\u30B6)", "/home/deck/ゲーム/\"ザンテロス\" it's"},
+      {"blanks.yml", "prefix: /home/deck/My Games/Zanteros  2\n",
+       "/home/deck/My Games/Zanteros  2"},
+      {"blank-at-end.yml", "prefix: '/home/deck/Games/Zanteros '", "/home/deck/Games/Zanteros "},
+      {"hash.yml", "prefix: /home/deck/Games/#2 Zanteros\n", "/home/deck/Games/#2 Zanteros"},
+      {"hash-after-blank.yml", "prefix: '/home/deck/Games/Zanteros #2'",
+       "/home/deck/Games/Zanteros #2"},
+      {"line-break.yml", "prefix: '/home/deck/Games/two\n\n    lines'",
+       "/home/deck/Games/two\nlines"},
+      {"escapes.yml", R"("/home/deck/Games/\ttab \U0001F3AE \xE9\\")",
+       "/home/deck/Games/\ttab 🎮 é\\"},
+      {"not-utf8.yml", R"("/home/deck/Games/\uDCE9t\uDCE9")", "/home/deck/Games/\xE9t\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text =
+        test::ReadBytes(std::string(ZOREP_SOURCE_DIR) + "/tests/fixtures/lutris/" + c.file);
+    EXPECT_NE(text.find(c.shows), std::string::npos) << text;
+    char prefix[kPathCapacity];
+    std::memset(prefix, 'x', sizeof prefix);
+    EXPECT_TRUE(LutrisPrefix(text.c_str(), "/home/deck", prefix, sizeof prefix));
+    EXPECT_EQ(std::string(prefix), c.expected);
+  }
+}
+
+// The forms of a YAML scalar that PyYAML does not write, but a file edited
+// by hand or by another program may hold.
+TEST(YamlScalars, AsYamlReadsThem) {
+  struct Case {
+    const char* what;
+    std::string value;  // after the colon of a key indented by two blanks
+    YamlScalar answer;
+    std::string expected;
+  } const cases[] = {
+      {"plain, a comment after it", " /a b  # comment\n    more\n", YamlScalar::kText, "/a b"},
+      {"plain, folded over an empty line and CR LF", " /a\r\n    b\r\n\r\n    c  \r\nnext: 1\n",
+       YamlScalar::kText, "/a b\nc"},
+      {"plain, on the next line", "\n    /a\n    b\n", YamlScalar::kText, "/a b"},
+      {"plain, a comment line ends it", " /a\n    # c\n    b\n", YamlScalar::kText, "/a"},
+      {"plain, a line as deep as the key ends it", " /a\n  b: 1\n", YamlScalar::kText, "/a"},
+      {"plain, the empty lines at its end are not its", " /a\n\n\n", YamlScalar::kText, "/a"},
+      {"plain, a # inside a word", " /a#b\n", YamlScalar::kText, "/a#b"},
+      {"plain null ~", " ~\n", YamlScalar::kNull, ""},
+      {"plain null NULL", " NULL\n", YamlScalar::kNull, ""},
+      {"plain null Null and a comment", " Null # c\n", YamlScalar::kNull, ""},
+      {"nothing", "\n  other: 1\n", YamlScalar::kNull, ""},
+      {"a comment alone", " # none\n", YamlScalar::kNull, ""},
+      {"no null in another case", " nUll\n", YamlScalar::kText, "nUll"},
+      {"single quotes, folded, blanks around the break dropped", " '/a  \n     b\n\n    c'",
+       YamlScalar::kText, "/a b\nc"},
+      {"single quotes, what follows the closing one", " '/a''' # c\n", YamlScalar::kText, "/a'"},
+      {"double quotes, a plain break folds", " \"/a \n    b\"\n", YamlScalar::kText, "/a b"},
+      {"double quotes, an escaped break keeps the blanks before it", " \"/a \\\n    b\"\n",
+       YamlScalar::kText, "/a b"},
+      {"double quotes, an escaped break and an empty line", " \"/a\\\n\n    b\"\n",
+       YamlScalar::kText, "/a\nb"},
+      {"double quotes, an escaped blank is kept at a break", " \"/a\\t\n    b\"\n",
+       YamlScalar::kText, "/a\t b"},
+      {"double quotes, every single escape",
+       " \"\\\\\\\"\\/\\t\\\t\\n\\r\\a\\b\\e\\f\\v\\ \\N\\_\\L\\P\"", YamlScalar::kText,
+       "\\\"/\t\t\n\r\a\b\x1b\f\v \u0085\u00a0\u2028\u2029"},
+      {"double quotes, hex escapes", R"( "\x41\u00e9\u592A\U0001f3ae")", YamlScalar::kText,
+       "Aé太🎮"},
+      {"double quotes, raw bytes from surrogate escapes", R"( "\uDC80\uDCFF")", YamlScalar::kText,
+       "\x80\xFF"},
+      {"quotes with nothing", " ''\n", YamlScalar::kText, ""},
+      {"unterminated", " \"/a\n", YamlScalar::kUnusable, ""},
+      {"unterminated at the end of the text", " '/a", YamlScalar::kUnusable, ""},
+      {"an escaped break at the end of the text", " \"/a\\", YamlScalar::kUnusable, ""},
+      {"a quoted line no deeper than the key", " \"/a\n  b\"\n", YamlScalar::kUnusable, ""},
+      {"an unknown escape", R"( "/a\qb")", YamlScalar::kUnusable, ""},
+      {"a short hex escape", R"( "/a\u12")", YamlScalar::kUnusable, ""},
+      {"a NUL", R"( "/a\0b")", YamlScalar::kUnusable, ""},
+      {"a NUL as a hex escape", R"( "/a\x00")", YamlScalar::kUnusable, ""},
+      {"surrogates that stand for no byte", R"( "/a\uD83C\uDFAE")", YamlScalar::kUnusable, ""},
+      {"past the last character", R"( "/a\U00110000")", YamlScalar::kUnusable, ""},
+      {"a block scalar", " |\n    /a\n", YamlScalar::kUnusable, ""},
+      {"a flow sequence", " [/a]\n", YamlScalar::kUnusable, ""},
+      {"an anchor", " &x /a\n", YamlScalar::kUnusable, ""},
+      {"a tag", " !!str /a\n", YamlScalar::kUnusable, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char text[64];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(ReadYamlScalar(c.value.c_str(), 2, text, sizeof text), c.answer);
+    EXPECT_EQ(std::string(text), c.expected);
+  }
+  // What does not fit is unusable, with the buffer empty.
+  char small[4];
+  EXPECT_EQ(ReadYamlScalar(" /ab", 0, small, sizeof small), YamlScalar::kText);
+  EXPECT_STREQ(small, "/ab");
+  EXPECT_EQ(ReadYamlScalar(" /abc", 0, small, sizeof small), YamlScalar::kUnusable);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(ReadYamlScalar(R"( "\u592A")", 0, small, sizeof small), YamlScalar::kText);
+  EXPECT_STREQ(small, "太");
+  EXPECT_EQ(ReadYamlScalar(R"( "a\u592A")", 0, small, sizeof small), YamlScalar::kUnusable);
+  EXPECT_EQ(ReadYamlScalar(" /a", 0, small, 0), YamlScalar::kUnusable);
+  // The blanks that a fold drops take no room on the way.
+  char six[6];
+  EXPECT_EQ(ReadYamlScalar(" '/ab          \n    c'", 0, six, sizeof six), YamlScalar::kText);
+  EXPECT_STREQ(six, "/ab c");
+  EXPECT_EQ(ReadYamlScalar(" \"/ab          \n    c\"", 0, six, sizeof six), YamlScalar::kText);
+  EXPECT_STREQ(six, "/ab c");
 }
 
 TEST(HeroicGames, TheWinePrefixOfTheGame) {

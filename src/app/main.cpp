@@ -5,8 +5,10 @@
 // common dialogs on Windows, and elsewhere with the terminal's prompts or
 // the desktop's dialogs (ui/front_end.h says which), once, or once for each
 // of several dropped saves, and ends the process with status 1.  Where the
-// desktop's dialogs are wanted and no program is installed to show them,
-// the process ends with status 3 before the run.
+// desktop's dialogs cannot be shown and nothing else can ask, the process
+// ends with status 3 before the run.  On Linux, ZOREP_VERBOSE asks for a
+// trace of the search for the game's Wine prefix on standard error
+// (ui/search_trace.h).
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -18,8 +20,10 @@
 #include "platform/win32/wide_text.h"
 #include "ui/win32/common_dialogs.h"
 #else
+#include "paths/game/install_folder.h"
 #include "ui/desktop/desktop_ui.h"
 #include "ui/front_end.h"
+#include "ui/search_trace.h"
 #include "ui/terminal/terminal_ui.h"
 #endif
 
@@ -86,6 +90,9 @@ zorep::UserInterface& DesktopOrEnd(const zorep::command_line::CommandLine& line,
 #if defined(_WIN32)
   const int status = RunAll(zorep::win32::CommonDialogs(language), line, start);
 #else
+  if (zorep::ui::VerboseWanted(std::getenv(zorep::ui::kVerboseVariable))) {
+    zorep::WatchPrefixSearch(zorep::ui::SearchTrace());
+  }
   const zorep::ui::FrontEnd frontEnd = zorep::ui::ChooseFrontEnd(
       zorep::platform::StandardInputKind(), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
       line.frontEnd);

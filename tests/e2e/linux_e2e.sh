@@ -170,6 +170,39 @@ scenario_proton() {
   check_report "$dir/report.txt" || return
 }
 
+# 9b. Verbose mode: a ~/.wine whose system.reg is larger than any registry
+# (a sparse 33 MiB) is passed over and the game found in a Proton prefix.
+# Without ZOREP_VERBOSE nothing of the search is said; with it, the line
+# that names the file passed over, how far the search got, what it spent
+# and where the key is.
+scenario_verbose_search() {
+  local home prefix said
+  scenario verbose-search
+  home=$dir/home
+  write_system_reg "$home/.wine" 'Software\\Wow6432Node\\Kelvane\\Setup' '"Kz_arc"="C:\\Games\\Kz"'
+  truncate -s 33M "$home/.wine/system.reg"
+  prefix=$home/.local/share/Steam/steamapps/compatdata/123/pfx
+  mkdir -p "$prefix/dosdevices" "$prefix/drive_c/Games/Kz/save"
+  ln -s ../drive_c "$prefix/dosdevices/c:"
+  cp "$sample" "$prefix/drive_c/Games/Kz/save/Save00.dat"
+  write_system_reg "$prefix" 'Software\\Wow6432Node\\Kelvane\\Setup' '"Kz_arc"="C:\\Games\\Kz"'
+  said=$prefix
+  unset prefix
+  run "$dir" '\nreport\n' || return
+  grep -q "Proposed: $said/dosdevices/c:/Games/Kz/save/Save00.dat" "$dir/said.txt" ||
+    fail "not proposed: $(cat "$dir/said.txt")" || return
+  ! grep -q 'search for the game' "$dir/said.txt" || fail "said without verbose mode: $(cat "$dir/said.txt")" || return
+  check_report "$dir/report.txt" || return
+  rm "$dir/report.txt" "$dir/zorep.ini"
+  ZOREP_VERBOSE=1 run "$dir" '\nreport\n' || return
+  grep -qxF "zorep: search for the game: passed over $home/.wine/system.reg: larger than 32 MiB, which no Wine registry is" "$dir/said.txt" &&
+    grep -qxF "zorep: search for the game: ~/.wine 1 prefix, Steam 1 prefix, Lutris not reached, Heroic not reached, Bottles not reached" "$dir/said.txt" &&
+    grep -qE '^zorep: search for the game: read [0-9]+ of 1073741824 bytes, opened 3 of 32768 files; passed over 1 system.reg file larger than 32 MiB$' "$dir/said.txt" &&
+    grep -qxF "zorep: search for the game: its key is in $said" "$dir/said.txt" ||
+    fail "verbose mode said: $(cat "$dir/said.txt")" || return
+  check_report "$dir/report.txt" || return
+}
+
 # 10. The command line: --help and --version answer on standard output with
 # status 0 and no prompt; another argument is a usage error, status 2.
 scenario_arguments() {
@@ -250,6 +283,7 @@ add_scenario extension scenario_extension
 add_scenario huge scenario_huge
 add_scenario default-save scenario_default_save
 add_scenario proton scenario_proton
+add_scenario verbose-search scenario_verbose_search
 add_scenario arguments scenario_arguments
 add_scenario japanese scenario_japanese
 add_scenario dropped scenario_dropped

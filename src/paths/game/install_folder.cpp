@@ -34,23 +34,39 @@ std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
       static_cast<std::uint32_t>(capacity < kMostAtOnce ? capacity : kMostAtOnce));
 }
 
+// Whom the search tells what it does; nobody unless asked.
+const PrefixSearchWatcher* watcher = nullptr;
+
+// How many bytes a read may ask for: `wanted`, unless fewer are left.
+std::size_t Allowed(std::size_t wanted, std::uint64_t bytesLeft) {
+  return bytesLeft < wanted ? static_cast<std::size_t>(bytesLeft) : wanted;
+}
+
 // The files of the search are only read: each must be a regular file, and
 // another program may hold it (Wine itself, a running game's prefix).
-bool ReadStart(void*, const char* path, char* buffer, std::size_t capacity) {
+FileRead ReadStart(void*, const char* path, char* buffer, std::size_t capacity,
+                   std::uint64_t& bytesLeft) {
+  if (capacity == 0) {
+    return FileRead::kNotRead;
+  }
+  buffer[0] = '\0';
   platform::File file = platform::OpenSharedForReading(path);
   if (!platform::IsOpen(file)) {
-    return false;
+    return FileRead::kNotRead;
   }
-  if (capacity > 0) {
-    std::size_t length = 0;
-    for (std::size_t got; length + 1 < capacity &&
-                          (got = ReadSome(&file, buffer + length, capacity - 1 - length)) > 0;) {
-      length += got;
-    }
-    buffer[length] = '\0';
+  // The start is capacity - 1 bytes, or what the budget leaves: then the
+  // start is not whole, unless the file ends there.
+  const std::size_t wanted = capacity - 1;
+  const std::size_t allowed = Allowed(wanted, bytesLeft);
+  std::size_t length = 0;
+  for (std::size_t got;
+       length < allowed && (got = ReadSome(&file, buffer + length, allowed - length)) > 0;) {
+    length += got;
   }
+  bytesLeft -= length;
+  buffer[length] = '\0';
   platform::CloseFile(file);
-  return capacity > 0;
+  return length == allowed && allowed < wanted ? FileRead::kOverBudget : FileRead::kRead;
 }
 
 void ListFolder(void*, const char* path, bool (*take)(void* state, const char* name), void* state) {
@@ -62,43 +78,80 @@ bool SameFolder(void*, const char* a, const char* b) {
 }
 
 // A system.reg being read, and how much more of it may be: no more than
-// kMostRegistryBytes in all, the quick look's and the reader's together.
+// kMostRegistryBytes in all, the quick look's and the reader's together, and
+// no more than the search's budget leaves.
 struct RegistryFile {
   platform::File file;
   std::size_t left;
+  std::uint64_t& bytesLeft;
+  bool starved;  // a read got less than it asked for because the budget ran out
 };
 
 std::size_t ReadRegistry(void* context, char* buffer, std::size_t capacity) {
   auto& registry = *static_cast<RegistryFile*>(context);
-  const std::size_t got =
-      ReadSome(&registry.file, buffer, capacity < registry.left ? capacity : registry.left);
+  const std::size_t wanted = capacity < registry.left ? capacity : registry.left;
+  const std::size_t allowed = Allowed(wanted, registry.bytesLeft);
+  const std::size_t got = allowed == 0 ? 0 : ReadSome(&registry.file, buffer, allowed);
   registry.left -= got;
+  registry.bytesLeft -= got;
+  registry.starved = registry.starved || (allowed < wanted && got == allowed);
   return got;
 }
 
+// Whether the file holds a byte past kMostRegistryBytes: larger than any
+// registry that Wine writes.  What the file system says of the size is not
+// asked: a byte there is what counts.  Reads that byte, and leaves the file
+// at its start.
+bool LargerThanAnyRegistry(platform::File file, std::uint64_t& bytesLeft) {
+  static_assert(kMostRegistryBytes <= 0xFFFFFFFFU, "the offset of a seek");
+  platform::SeekFromStart(file, static_cast<std::uint32_t>(kMostRegistryBytes));
+  char byte;
+  const bool larger = platform::ReadBytes(file, &byte, 1) == 1;
+  bytesLeft -= larger ? 1 : 0;
+  platform::SeekFromStart(file, 0);
+  return larger;
+}
+
 // Looks through the prefix's system.reg for the key's header, and reads the
-// value, from that header on, only in a file that has it.
-bool HasKey(void* context, const char* prefix) {
+// value, from that header on, only in a file that has it.  A file larger
+// than any registry is passed over, unread.
+KeyAnswer HasKey(void* context, const char* prefix, std::uint64_t& bytesLeft) {
   Lookup& lookup = *static_cast<Lookup*>(context);
   char path[kPathCapacity];
   if (!TextBuilder(path, sizeof path).Append(prefix).Append("/system.reg").Fits()) {
-    return false;
+    return KeyAnswer::kNoKey;
   }
-  RegistryFile registry{platform::OpenSharedForReading(path), kMostRegistryBytes};
+  RegistryFile registry{platform::OpenSharedForReading(path), kMostRegistryBytes, bytesLeft, false};
   if (!platform::IsOpen(registry.file)) {
-    return false;
+    return KeyAnswer::kNoKey;
+  }
+  if (bytesLeft == 0) {
+    platform::CloseFile(registry.file);
+    return KeyAnswer::kOverBudget;
+  }
+  if (LargerThanAnyRegistry(registry.file, bytesLeft)) {
+    platform::CloseFile(registry.file);
+    if (watcher != nullptr) {
+      watcher->tooLarge(path);
+    }
+    return KeyAnswer::kTooLarge;
   }
   const ByteSource source{&registry, ReadRegistry};
   lookup.answer = RegistryAnswer::kNoKey;
   std::size_t start = 0;
-  if (MayHoldRegistryKey(source, kInstallKey, lookup.chunk, sizeof lookup.chunk, start)) {
+  if (MayHoldRegistryKey(source, kInstallKey, lookup.chunk, sizeof lookup.chunk, start) &&
+      !registry.starved) {
     platform::SeekFromStart(registry.file, static_cast<std::uint32_t>(start));
     registry.left = kMostRegistryBytes - start;
     lookup.answer =
         FindRegistryString(source, kInstallKey, kInstallValue, lookup.value, sizeof lookup.value);
   }
   platform::CloseFile(registry.file);
-  return lookup.answer != RegistryAnswer::kNoKey;
+  if (registry.starved) {
+    lookup.answer = RegistryAnswer::kNoKey;
+    return KeyAnswer::kOverBudget;
+  }
+  return lookup.answer != RegistryAnswer::kNoKey ? KeyAnswer::kKey : KeyAnswer::kNoKey;
 }
 
 // A name of a folder, and the entry of the folder that Wine would take for it.
@@ -188,6 +241,11 @@ bool LocalPathInPrefix(const char* prefix, const char* windowsPath, char* buffer
 }
 
 bool FindInstallFolder(char* folder, std::size_t capacity) {
+  return FindInstallFolder(folder, capacity, kSearchBudget, nullptr);
+}
+
+bool FindInstallFolder(char* folder, std::size_t capacity, const SearchBudget& budget,
+                       PrefixSearchReport* report) {
   if (capacity == 0) {
     return false;
   }
@@ -208,10 +266,20 @@ bool FindInstallFolder(char* folder, std::size_t capacity) {
   work.lookup.answer = RegistryAnswer::kNoKey;
   char prefix[kPathCapacity];
   const PrefixSearchCalls calls = {&work.lookup, ReadStart, ListFolder, SameFolder, HasKey};
-  return FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls, work.search,
-                           prefix, sizeof prefix) &&
-         work.lookup.answer == RegistryAnswer::kString &&
+  const bool found = FindPrefixWithKey({std::getenv("WINEPREFIX"), std::getenv("HOME")}, calls,
+                                       budget, work.search, prefix, sizeof prefix);
+  if (report != nullptr) {
+    *report = work.search.report;
+  }
+  if (watcher != nullptr) {
+    watcher->ended(work.search.report, found ? prefix : nullptr);
+  }
+  return found && work.lookup.answer == RegistryAnswer::kString &&
          LocalPathInPrefix(prefix, work.lookup.value, folder, capacity);
+}
+
+void WatchPrefixSearch(const PrefixSearchWatcher* newWatcher) {
+  watcher = newWatcher;
 }
 
 }  // namespace zorep

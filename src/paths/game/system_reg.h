@@ -13,9 +13,12 @@
 
 namespace zorep {
 
-// A system.reg is read no further than this: a fresh prefix's is a few
-// megabytes, and a file without end (a device behind a link) stops here.
-inline constexpr std::size_t kMostRegistryBytes = std::size_t{64} * 1024 * 1024;
+// A system.reg is read no further than this, and the search passes over
+// one that is larger: a fresh prefix's is under 2 MB (1.7 MB for Wine 8),
+// and one in which years of programs have been installed some megabytes
+// more, so 32 MiB is several times any real one.  A file without end (a
+// device behind a link) stops here.
+inline constexpr std::size_t kMostRegistryBytes = std::size_t{32} * 1024 * 1024;
 
 enum class RegistryAnswer {
   kNoKey,    // neither view of the key is in the file

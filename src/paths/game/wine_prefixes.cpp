@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/utf16.h"
+#include "paths/game/yaml_scalar.h"
 
 namespace zorep {
 namespace {
@@ -82,31 +83,66 @@ bool FullPath(const char* value, std::size_t length, const char* home, char* pre
 
 class Search {
  public:
-  Search(const PrefixSearchCalls& calls, PrefixSearchState& state, char* found,
-         std::size_t capacity)
-      : calls_(calls), state_(state), found_(found), capacity_(capacity) {
+  Search(const PrefixSearchCalls& calls, const SearchBudget& budget, PrefixSearchState& state,
+         char* found, std::size_t capacity)
+      : calls_(calls),
+        budget_(budget),
+        left_(budget),
+        state_(state),
+        report_(state.report),
+        found_(found),
+        capacity_(capacity) {
     found_[0] = '\0';
+    report_ = {};
+    report_.end = SearchEnd::kNowhere;
+    report_.source = PrefixSource::kWine;
+    report_.budget = budget;
   }
 
+  // The report is whole once the search object goes.
+  ~Search() { report_.spent = {budget_.bytes - left_.bytes, budget_.files - left_.files}; }
+
   // Examines one prefix; true once the search is over: found, or the prefix
-  // holds the key but its name does not fit.
+  // holds the key but its name does not fit, or the budget ran out.
   bool Examine(const char* prefix) {
-    if (full()) {
-      return false;
+    if (full() || !TakeFile()) {
+      return over_;
+    }
+    const KeyAnswer answer = calls_.hasKey(calls_.context, prefix, left_.bytes);
+    if (answer == KeyAnswer::kOverBudget) {
+      return End(SearchEnd::kOutOfBytes);
     }
     ++examined_;
-    if (!calls_.hasKey(calls_.context, prefix)) {
+    ++report_.examined[static_cast<std::size_t>(report_.source)];
+    report_.tooLarge += answer == KeyAnswer::kTooLarge ? 1 : 0;
+    if (answer != KeyAnswer::kKey) {
       return false;
     }
     done_ = CopyText(found_, capacity_, prefix);
-    over_ = true;
-    return true;
+    return End(SearchEnd::kFound);
   }
 
   // Each source starts with its bound untouched.
-  void StartSource() { examined_ = 0; }
+  void StartSource(PrefixSource source) {
+    examined_ = 0;
+    report_.source = source;
+  }
   // True once the current source has had its share of prefixes.
   bool full() const { return examined_ == kMostPrefixesOfASource; }
+
+  // Reads the start of a file into the state's buffer; false when it is not
+  // read, and then, when the budget ran out, the search is over.
+  bool ReadStart(const char* path) {
+    if (!TakeFile()) {
+      return false;
+    }
+    const FileRead read =
+        calls_.readStart(calls_.context, path, state_.file, sizeof state_.file, left_.bytes);
+    if (read == FileRead::kOverBudget) {
+      End(SearchEnd::kOutOfBytes);
+    }
+    return read == FileRead::kRead;
+  }
 
   bool SteamFolders(const char* home) {
     static const char* const kSteamFolders[] = {
@@ -114,7 +150,7 @@ class Search {
         ".local/share/Steam",
         ".var/app/com.valvesoftware.Steam/.local/share/Steam",
     };
-    StartSource();
+    StartSource(PrefixSource::kSteam);
     state_.libraryCount = 0;
     for (const char* steam : kSteamFolders) {
       char folder[kPathCapacity];
@@ -122,9 +158,11 @@ class Search {
       if (!JoinPath(folder, home, steam) || !AddLibrary(folder)) {
         continue;
       }
-      if (JoinPath(vdfPath, folder, "steamapps/libraryfolders.vdf") &&
-          calls_.readStart(calls_.context, vdfPath, state_.file, sizeof state_.file)) {
+      if (JoinPath(vdfPath, folder, "steamapps/libraryfolders.vdf") && ReadStart(vdfPath)) {
         ForEachSteamLibrary(state_.file, TakeLibrary, this);
+      }
+      if (over_) {
+        return true;
       }
     }
     for (std::size_t i = 0; i < state_.libraryCount && !full(); ++i) {
@@ -147,11 +185,12 @@ class Search {
   // `folders` name, as `read` finds them in a file's text; after each, its
   // folder `inside` when that is given.
   template <std::size_t Count>
-  bool GameFiles(const char* home, const char* const (&folders)[Count], const char* extension,
+  bool GameFiles(PrefixSource source, const char* home, const char* const (&folders)[Count],
+                 const char* extension,
                  bool (*read)(const char* text, const char* home, char* prefix,
                               std::size_t capacity),
                  const char* inside) {
-    StartSource();
+    StartSource(source);
     for (const char* games : folders) {
       char folder[kPathCapacity];
       if (!JoinPath(folder, home, games)) {
@@ -161,9 +200,11 @@ class Search {
       for (std::size_t n = 0; n < state_.nameCount && !full(); ++n) {
         char file[kPathCapacity];
         char prefix[kPathCapacity];
-        if (!EndsWith(Name(n), extension) || !JoinPath(file, folder, Name(n)) ||
-            !calls_.readStart(calls_.context, file, state_.file, sizeof state_.file) ||
+        if (!EndsWith(Name(n), extension) || !JoinPath(file, folder, Name(n)) || !ReadStart(file) ||
             !read(state_.file, home, prefix, sizeof prefix)) {
+          if (over_) {
+            return true;
+          }
           continue;
         }
         char within[kPathCapacity];
@@ -183,7 +224,7 @@ class Search {
         ".var/app/net.lutris.Lutris/config/lutris/games",
         ".var/app/net.lutris.Lutris/data/lutris/games",
     };
-    return GameFiles(home, kGameFolders, ".yml", LutrisPrefix, nullptr);
+    return GameFiles(PrefixSource::kLutris, home, kGameFolders, ".yml", LutrisPrefix, nullptr);
   }
 
   bool Heroic(const char* home) {
@@ -191,7 +232,7 @@ class Search {
         ".config/heroic/GamesConfig",
         ".var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig",
     };
-    return GameFiles(home, kSettingsFolders, ".json", HeroicPrefix, "pfx");
+    return GameFiles(PrefixSource::kHeroic, home, kSettingsFolders, ".json", HeroicPrefix, "pfx");
   }
 
   bool Bottles(const char* home) {
@@ -199,7 +240,7 @@ class Search {
         ".local/share/bottles/bottles",
         ".var/app/com.usebottles.bottles/data/bottles/bottles",
     };
-    StartSource();
+    StartSource(PrefixSource::kBottles);
     for (const char* bottles : kBottleFolders) {
       char folder[kPathCapacity];
       if (!JoinPath(folder, home, bottles)) {
@@ -216,10 +257,32 @@ class Search {
     return false;
   }
 
+  // Starts the source of the one prefix $WINEPREFIX names, or ~/.wine.
+  bool Single(PrefixSource source, const char* prefix) {
+    StartSource(source);
+    return Examine(prefix);
+  }
+
   bool done() const { return done_; }
-  bool over() const { return over_; }
 
  private:
+  // Takes a file from the budget before one is opened; false, with the
+  // search over, when none is left.
+  bool TakeFile() {
+    if (left_.files == 0) {
+      End(SearchEnd::kOutOfFiles);
+      return false;
+    }
+    --left_.files;
+    return true;
+  }
+
+  bool End(SearchEnd end) {
+    report_.end = end;
+    over_ = true;
+    return true;
+  }
+
   // Lists the folder whole into the state's names, then sorts them.  One
   // list at a time: the search never lists a folder while it walks another's
   // names.
@@ -259,7 +322,10 @@ class Search {
   }
 
   const PrefixSearchCalls& calls_;
+  const SearchBudget budget_;
+  SearchBudget left_;
   PrefixSearchState& state_;
+  PrefixSearchReport& report_;
   char* found_;
   std::size_t capacity_;
   std::size_t examined_ = 0;  // of the current source
@@ -423,24 +489,28 @@ bool LutrisPrefix(const char* yaml, const char* home, char* prefix, std::size_t 
     return false;
   }
   prefix[0] = '\0';
-  constexpr char kKey[] = "prefix:";
-  constexpr std::size_t kKeyLength = sizeof kKey - 1;
+  constexpr std::string_view kKey = "prefix:";
   for (const char* line = yaml; *line != '\0';) {
-    const char* value = line;
-    std::size_t length = std::strcspn(line, "\n");
-    line += length + (line[length] == '\n' ? 1 : 0);
-    TrimBlanks(value, length);
-    if (length < kKeyLength || std::memcmp(value, kKey, kKeyLength) != 0) {
+    const std::size_t indent = std::strspn(line, " \t");
+    const char* const key = line + indent;
+    line += std::strcspn(line, "\n");
+    line += *line == '\n' ? 1 : 0;
+    // The key, and after its colon a blank or the line's end.
+    if (std::string_view(key, std::strcspn(key, "\n")).substr(0, kKey.size()) != kKey ||
+        std::string_view(" \t\r\n").find(key[kKey.size()]) == std::string_view::npos) {
       continue;
     }
-    value += kKeyLength;
-    length -= kKeyLength;
-    TrimBlanks(value, length);
-    const bool null =
-        std::string_view(value, length) == "~" || EqualIgnoringAsciiCase(value, length, "null", 4);
-    Unquote(value, length);
-    if (length > 0 && !null) {
-      return FullPath(value, length, home, prefix, capacity);
+    char value[kPathCapacity];
+    switch (ReadYamlScalar(key + kKey.size(), indent, value, sizeof value)) {
+      case YamlScalar::kNull:
+        continue;
+      case YamlScalar::kText:
+        if (value[0] == '\0') {
+          continue;
+        }
+        return FullPath(value, std::strlen(value), home, prefix, capacity);
+      case YamlScalar::kUnusable:
+        return false;
     }
   }
   return false;
@@ -505,26 +575,24 @@ bool HeroicPrefix(const char* json, const char* home, char* prefix, std::size_t 
 }
 
 bool FindPrefixWithKey(const PrefixSearchStart& start, const PrefixSearchCalls& calls,
-                       PrefixSearchState& state, char* prefix, std::size_t capacity) {
+                       const SearchBudget& budget, PrefixSearchState& state, char* prefix,
+                       std::size_t capacity) {
   if (capacity == 0) {
     return false;
   }
-  Search search(calls, state, prefix, capacity);
+  Search search(calls, budget, state, prefix, capacity);
   if (HasText(start.winePrefix)) {
-    search.Examine(start.winePrefix);
+    search.Single(PrefixSource::kWinePrefix, start.winePrefix);
     return search.done();
   }
   const char* home = start.home;
-  if (!HasText(home)) {
+  char wine[kPathCapacity];
+  if (!HasText(home) || !JoinPath(wine, home, ".wine")) {
     return false;
   }
-  char wine[kPathCapacity];
-  if (JoinPath(wine, home, ".wine")) {
-    search.Examine(wine);
-  }
-  // Each source ends the search once it finds the prefix.
-  (void)(search.over() || search.SteamFolders(home) || search.Lutris(home) || search.Heroic(home) ||
-         search.Bottles(home));
+  // Each source ends the search once it finds the prefix, or the budget runs out.
+  (void)(search.Single(PrefixSource::kWine, wine) || search.SteamFolders(home) ||
+         search.Lutris(home) || search.Heroic(home) || search.Bottles(home));
   return search.done();
 }
 
