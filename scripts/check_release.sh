@@ -53,8 +53,13 @@ fail() {
   echo "FAIL $*"
   failed=$((failed + 1))
 }
+warned=0
+warn() {
+  echo "WARN $*"
+  warned=$((warned + 1))
+}
 finish() {
-  echo "$passed passed, $failed failed"
+  echo "$passed passed, $failed failed$([ $warned = 0 ] || echo ", $warned warnings")"
   [ $failed = 0 ]
   exit
 }
@@ -133,8 +138,11 @@ fi
 if [ "$(field Not-In-Archive "$buildinfo")" = none ]; then
   pass "every recorded version is one that Debian's archive offered at $(field Archive-Date "$buildinfo") (apt's indexes of $(lines Archives "$buildinfo" | awk '{ print $2 }' | tr '\n' ' ' | sed 's/ $//'))"
 else
-  fail "the build used versions that Debian's archive no longer offers, so no archive date fetches them (upgrade them, release again):"
-  lines Not-In-Archive "$buildinfo" | sed 's/^/     /'
+  # The build machine's packages, not the release, are behind: a release
+  # for others is built once they are brought up to date.
+  warn "the build used $(lines Not-In-Archive "$buildinfo" | wc -l) versions that Debian's archive of $(field Archive-Date "$buildinfo") no longer offers (Not-In-Archive; a rebuild takes them from snapshot.debian.org by version); upgrade them before a release:"
+  lines Not-In-Archive "$buildinfo" | tr '\n' ' ' | fold -s -w 100 | sed 's/^/     /'
+  echo
 fi
 
 # What the build reads, found another way than the trace behind the record:

@@ -43,6 +43,9 @@ cd "$root"
 work=$root/build/release
 src=$work/src
 dist=$root/dist
+# Debian's Python; release_files.py runs isolated from the environment and
+# without the site module, so that no .pth file of the machine's own
+# packages takes part in making the archives.
 python=/usr/bin/python3
 
 if [ "${1:-}" != --traced ]; then
@@ -67,7 +70,10 @@ if [ "${1:-}" != --traced ]; then
   # The build record: what it takes to make the same bytes again.
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$src/build/release-linux/CMakeCache.txt")
   record=$root/scripts/build_record.py
-  "$python" "$record" files "$work/trace" "$root" >"$work/read-files.txt"
+  # Not counted: the tree itself and its git folders (a worktree's stand
+  # apart from it).
+  "$python" "$record" files "$work/trace" "$root" "$(git rev-parse --path-format=absolute --git-dir)" \
+    "$(git rev-parse --path-format=absolute --git-common-dir)" >"$work/read-files.txt"
   "$python" "$record" packages --why - <"$work/read-files.txt" >"$work/build-files.txt"
   {
     echo "Format: zorep-buildinfo 2"
@@ -139,7 +145,7 @@ strip -o "$linux_stage/zorep" "$linux_build/zorep"
 cp "$src/LICENSE" "$src/src/app/zorep.desktop" \
   "$src/src/app/install-desktop-entry.sh" "$linux_build"/zorep-{48,128,256}.png "$linux_stage/"
 # The manual page names the archive's paths, not those of cmake --install.
-"$python" "$files" manual "$linux_build/zorep.1" "$linux_stage/zorep.1"
+"$python" -I -S "$files" manual "$linux_build/zorep.1" "$linux_stage/zorep.1"
 cp "$src/examples/sample.dat" "$linux_stage/sample.dat"
 for readme in README.md README.ja.md; do
   sed "s/@VERSION@/$version/g" "$src/docs/release/$readme" >"$linux_stage/$readme"
@@ -165,11 +171,11 @@ if [ -n "$(x86_64-w64-mingw32-nm "$windows_stage/zorep.exe" 2>/dev/null | head -
   x86_64-w64-mingw32-strip --strip-all "$windows_stage/zorep.exe"
 fi
 guide="$windows_stage/はじめにお読みください.txt"
-"$python" "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
-"$python" "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
+"$python" -I -S "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
+"$python" -I -S "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
 notices "$work/notices-windows.txt" mingw-w64-x86-64-dev gcc-mingw-w64-base
-"$python" "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
-"$python" "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
+"$python" -I -S "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
+"$python" -I -S "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
   "$windows_stage/zorep.exe" "$guide" "$windows_stage/LICENSE.txt" \
   "$windows_stage/THIRD_PARTY_NOTICES.txt"
 
