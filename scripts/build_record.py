@@ -417,7 +417,8 @@ def main(argv):
         print("\n".join(fields(read_names(argv[2:]))))
     elif len(argv) == 4 and argv[1] == "compare":
         differences = compare(argv[2], argv[3])
-        print("\n".join(differences))
+        for difference in differences:
+            print(difference)
         return 1 if differences else 0
     else:
         sys.stderr.write(__doc__)

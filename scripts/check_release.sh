@@ -17,20 +17,36 @@
 #    terminal-server aware (DllCharacteristics 0x8000, the linker's
 #    --tsaware), carries no time stamp (Time/Date 0) and the version in its
 #    version information;
-#  - the Linux zorep has no NEEDED entry, says its version with an empty
-#    environment, and exports the sample save with an empty environment to
-#    the same bytes as a dynamic build of the same commit;
+#  - the build record has every field (the machine, the archive's date,
+#    the alternatives, the packages), every package that the build's
+#    dependency files, its links (again, with the linker's --trace), CMake,
+#    the programs it calls (and their libraries) and the notices name is
+#    in it at its installed version, it names the alternatives that chose
+#    the compilers, and the comparison of two records names a changed
+#    package or alternative and nothing else; a recorded version that
+#    Debian's archive no longer offers is a warning;
+#  - the Linux zorep has no NEEDED entry, is a static PIE (ELF type DYN)
+#    with full RELRO (GNU_RELRO, BIND_NOW), a stack that is not executable
+#    and the stack guard in its own functions, says its version with an
+#    empty environment, and exports the sample save with an empty
+#    environment to the same bytes as a dynamic build of the same commit;
 #  - CHANGELOG.md's newest entry is the version, and the manual page renders
-#    without a warning;
-#  - the Linux archive's install-desktop-entry.sh adds a valid desktop entry
-#    naming its zorep, and the icons, for one user, and removes them again;
+#    and lints without a warning, naming the archive's paths, none of
+#    /usr/local;
+#  - the Linux archive's install-desktop-entry.sh installs zorep, its
+#    manual page, a valid desktop entry naming that zorep, the icons and
+#    documents into a home of its own; the entry still starts zorep once
+#    the unpacked folder is deleted; a second and third run, from another
+#    unpacked copy, replace the files in place; $XDG_DATA_HOME is honoured
+#    when absolute; and --remove leaves nothing of zorep;
 #  - cmake --install puts exactly the expected files under a DESTDIR.
 # Every failure is named; the status is 1 if any check fails.
 #
 # Usage: scripts/check_release.sh [BUILDINFO]   (from any folder)
 # With BUILDINFO, the build record of an earlier release of the same
-# commit, the archives must have its checksums too; when they do not, the
-# packages whose versions differ are named.
+# commit, the archives must have its checksums too, and every package,
+# alternative and machine field whose value differs from that record is
+# named (scripts/build_record.py compare).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -152,6 +168,10 @@ fi
 # at the version installed.
 builds=$tmp/first/build/release/src/build
 listed=$tmp/dependency-listed.txt
+setting() { # setting NAME BUILD: a CMake variable of the build, from its cache or compiler files
+  { sed -n "s/^$1:[A-Z]*=//p" "$2/CMakeCache.txt"
+    sed -n "s/^set($1 \"\(.*\)\")\$/\1/p" "$2"/CMakeFiles/[0-9]*/CMake*Compiler.cmake; } 2>/dev/null | head -n 1
+}
 program_files() { # program_files PROGRAM...: each program and the libraries it loads
   local program
   for program in "$@"; do
@@ -169,19 +189,18 @@ program_files() { # program_files PROGRAM...: each program and the libraries it 
     # The link again, with the linker naming each file it takes.
     link=$(grep -- ' -o zorep' "$build/CMakeFiles/zorep.dir/link.txt" | sed 's/ -o zorep\(\.exe\)\{0,1\} / -o relinked\1 /')
     (cd "$build" && eval "$link -Wl,--trace") 2>&1 | sed 's/^(\(.*\))[^)]*$/\1/' | grep '^/'
-    cache=$build/CMakeCache.txt
-    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+    compiler=$(setting CMAKE_CXX_COMPILER "$build")
     programs=("$compiler")
     for tool in CMAKE_AR CMAKE_RANLIB CMAKE_STRIP CMAKE_LINKER CMAKE_RC_COMPILER CMAKE_MAKE_PROGRAM CMAKE_COMMAND; do
-      value=$(sed -n "s/^$tool:[A-Z]*=//p" "$cache")
+      value=$(setting $tool "$build")
       [ -n "$value" ] && programs+=("$value")
     done
     for part in cc1plus as ld collect2; do
       programs+=("$("$compiler" -print-prog-name=$part)")
     done
-    # windres preprocesses zorep.rc with the gcc beside it, whichever the
-    # alternatives make that.
-    rc=$(sed -n 's/^CMAKE_RC_COMPILER:[A-Z]*=//p' "$cache")
+    # windres preprocesses zorep.rc with the gcc of its own name,
+    # whichever the alternatives make that.
+    rc=$(setting CMAKE_RC_COMPILER "$build")
     if [ -n "$rc" ]; then
       programs+=("${rc%windres}gcc" "$("${rc%windres}gcc" -print-prog-name=cc1)")
     fi
@@ -213,8 +232,9 @@ else
 fi
 # The alternatives that chose a program the build ran, as they stand now.
 unchosen=""
-for link in "$(command -v c++)" "$(sed -n 's/^CMAKE_RC_COMPILER:[A-Z]*=//p' "$builds/release-windows/CMakeCache.txt" | sed 's/windres$/gcc/')"; do
-  target=$link
+for program in "$(setting CMAKE_CXX_COMPILER "$builds/release-linux")" \
+               "$(setting CMAKE_RC_COMPILER "$builds/release-windows" | sed 's/windres$/gcc/')"; do
+  target=$(command -v "$program")
   while [ -L "$target" ]; do
     next=$(readlink "$target")
     case $next in /*) ;; *) next=$(dirname "$target")/$next ;; esac
