@@ -10,8 +10,9 @@
         strace -f -qq -z -y -xx -e trace=execve,open,openat,openat2 -o TRACE
   build_record.py packages [--why] FILE...
       "package (= version)" of every Debian package that holds one of the
-      FILEs (read from standard input, one a line, when FILE is -), sorted;
-      with --why, each file then its package, or "(no package)".
+      FILEs, or a link on the way to one (FILEs read from standard input,
+      one a line, when FILE is -), sorted; with --why, each FILE then its
+      packages, or "(no package)".
   build_record.py fields FILE...
       the record's fields that describe the build machine (FILE... as for
       packages: the files the build read): Build-Architecture, the
@@ -208,9 +209,11 @@ def versions(packages):
 
 
 def package_list(files):
-    """{name as recorded: version}: a package of the build's own
-    architecture, or of none (all), by its bare name."""
+    """{name as recorded: version} of the packages that hold the FILES or a
+    link on the way to one: a package of the build's own architecture, or
+    of none (all), by its bare name."""
     native = architecture()
+    files = sorted({p for f in files if f.startswith("/") for p in link_chain(f)[0]})
     wanted = set().union(*owners(files).values()) if files else set()
     installed = versions(wanted)
     recorded = {}
