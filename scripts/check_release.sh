@@ -437,6 +437,19 @@ case $type in
   DYN*) pass "$top/zorep is position-independent (ELF type $type): the system loads it at a random address" ;;
   *) fail "$top/zorep is not position-independent: ELF type ${type:-?}, not DYN (link with -static-pie)" ;;
 esac
+# At run time: the read-only protection of its relocated data, at another
+# address in each run.
+protected=$(for run in 1 2 3; do
+  (cd "$tmp" && env -i strace -e trace=mprotect "$zorep" --version 2>&1 >/dev/null </dev/null) |
+    sed -n 's/^mprotect(\(0x[0-9a-f]*\), [0-9]*, PROT_READ) = 0$/\1/p' | head -n 1
+done)
+if [ "$(echo "$protected" | grep -c .)" = 3 ] && [ "$(echo "$protected" | sort -u | wc -l)" = 3 ]; then
+  pass "$top/zorep makes its relocated data read-only as it starts, at another address in each of three runs: $(echo "$protected" | tr '\n' ' ')"
+elif [ "$(cat /proc/sys/kernel/randomize_va_space 2>/dev/null)" = 0 ]; then
+  warn "this system loads programs at fixed addresses (kernel.randomize_va_space = 0): zorep's random address is not shown"
+else
+  fail "$top/zorep's read-only protection of its relocated data, in three runs: $(echo "$protected" | tr '\n' ' ')(the same address each time, or none)"
+fi
 segments=$(readelf -lW "$zorep" 2>/dev/null)
 dynamic=$(readelf -dW "$zorep" 2>/dev/null)
 flags=$(echo "$dynamic" | grep -E '\((FLAGS|FLAGS_1)\)' | sed 's/.*) *//' | tr '\n' ';' | sed 's/;$//; s/;/; /')

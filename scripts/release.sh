@@ -37,6 +37,8 @@
 # build/release/build-files.txt keeps each file with its package.
 #
 # Usage: scripts/release.sh   (from any folder; builds in build/release/)
+# (scripts/release.sh --traced is its own second half, which it runs under
+# strace: the export, the builds and the archives.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
