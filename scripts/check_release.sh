@@ -48,6 +48,12 @@
 # alternative and machine field whose value differs from that record is
 # named (scripts/build_record.py compare).
 set -uo pipefail
+# The earlier record, named from the folder this was started in.
+reference=${1:+$(realpath -- "$1")}
+if [ -n "$reference" ] && [ ! -f "$reference" ]; then
+  echo "check_release.sh: no build record $1" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh release >&2 || exit 1
@@ -57,7 +63,6 @@ mkdir -p build
 tmp=$(mktemp -d "$root/build/check-release.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 commit=$(git rev-parse HEAD)
-reference=${1:-}
 
 passed=0
 failed=0
