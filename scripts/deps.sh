@@ -10,6 +10,7 @@
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
+#                (strace among them: the build record comes from a trace)
 #   screenshots  what scripts/screenshots.sh needs (the windows group)
 #   bench        what bench/compare.sh needs
 #   all          every group that scripts/test.sh runs (all but bench)
@@ -92,7 +93,14 @@ add_group() {
       need gzip gzip
       need unzip unzip
       need coreutils sha256sum
-      need desktop-file-utils desktop-file-validate ;;
+      need desktop-file-utils desktop-file-validate
+      # The build runs under strace, which notes what it reads for the
+      # build record; dpkg-query and apt-cache map that to packages.
+      need strace strace
+      need dpkg dpkg-query
+      need apt apt-cache
+      # check_release.sh lints the archive's manual page.
+      need mandoc mandoc ;;
     screenshots)
       # Xvfb, Wine, xdotool and ImageMagick's import: the desktop suite's
       # tools; and Wine's Marlett font for the caption buttons.

@@ -13,12 +13,16 @@
 #                                      THIRD_PARTY_NOTICES.txt, the desktop
 #                                      entry zorep.desktop, its icons
 #                                      zorep-{48,128,256}.png and
-#                                      install-desktop-entry.sh, which adds
-#                                      them to one user's menus
+#                                      install-desktop-entry.sh, which
+#                                      installs them for one user
 #   SHA256SUMS                         for both (sha256sum -c SHA256SUMS)
-#   zorep-VERSION.buildinfo            the commit, SOURCE_DATE_EPOCH, the
-#                                      checksums, and the Debian package of
-#                                      every tool and library that made them
+#   zorep-VERSION.buildinfo            the build record: the commit,
+#                                      SOURCE_DATE_EPOCH, the checksums, the
+#                                      build machine (architecture, Debian
+#                                      suite and release, the archive's date,
+#                                      the alternatives that chose a tool)
+#                                      and the Debian package, with its
+#                                      version, of every file the build read
 #
 # VERSION is the project's version in CMakeLists.txt.  The archives are
 # reproducible: every date in them is that of the last commit
@@ -27,25 +31,74 @@
 # from two clones of one commit give the same bytes, in any folder and
 # whatever GZIP, TAR_OPTIONS, ZIPOPT, TZ, the locale or the umask say.
 #
+# The build record is not a list kept by hand: the build runs under strace,
+# which notes every file it opens and every program it starts, and
+# scripts/build_record.py maps each to its Debian package (dpkg-query -S).
+# build/release/build-files.txt keeps each file with its package.
+#
 # Usage: scripts/release.sh   (from any folder; builds in build/release/)
+# (scripts/release.sh --traced is its own second half, which it runs under
+# strace: the export, the builds and the archives.)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/deps.sh release >&2
+work=$root/build/release
+src=$work/src
+dist=$root/dist
+# Debian's Python; release_files.py runs isolated from the environment and
+# without the site module, so that no .pth file of the machine's own
+# packages takes part in making the archives.
+python=/usr/bin/python3
 
-export LC_ALL=C TZ=UTC
-unset GZIP TAR_OPTIONS ZIPOPT ZIP
-umask 022
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
-export SOURCE_DATE_EPOCH
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-  echo "release.sh: the working tree has uncommitted changes; the release is built from HEAD without them" >&2
+if [ "${1:-}" != --traced ]; then
+  scripts/deps.sh release >&2
+
+  export LC_ALL=C TZ=UTC
+  unset GZIP TAR_OPTIONS ZIPOPT ZIP
+  umask 022
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
+  export SOURCE_DATE_EPOCH
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "release.sh: the working tree has uncommitted changes; the release is built from HEAD without them" >&2
+  fi
+  rm -rf "$work" "$dist"
+  mkdir -p "$work" "$dist"
+  # Everything from the export of HEAD to the checksums runs traced: the
+  # files opened (with the folder a relative name was opened in, and the
+  # file it led to) and the programs started, successful calls only.
+  strace -f -qq -z -y -xx --seccomp-bpf -e trace=execve,open,openat,openat2 \
+    -o "$work/trace" "$root/scripts/release.sh" --traced
+
+  # The build record: what it takes to make the same bytes again.
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$src/build/release-linux/CMakeCache.txt")
+  record=$root/scripts/build_record.py
+  # Not counted: the tree itself and its git folders (a worktree's stand
+  # apart from it).
+  "$python" "$record" files "$work/trace" "$root" "$(git rev-parse --path-format=absolute --git-dir)" \
+    "$(git rev-parse --path-format=absolute --git-common-dir)" >"$work/read-files.txt"
+  "$python" "$record" packages --why - <"$work/read-files.txt" >"$work/build-files.txt"
+  {
+    echo "Format: zorep-buildinfo 2"
+    echo "Version: $version"
+    echo "Commit: $(git rev-parse HEAD)"
+    echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
+    echo "Checksums-Sha256:"
+    sed 's/^/ /' "$dist/SHA256SUMS"
+    "$python" "$record" fields - <"$work/read-files.txt"
+  } >"$dist/zorep-$version.buildinfo"
+  echo "== the build read $(wc -l <"$work/read-files.txt") files of" \
+    "$(sed -n '/^Build-Environment:/,$p' "$dist/zorep-$version.buildinfo" | grep -c '^ ') packages" \
+    "($(grep -c '(no package)$' "$work/build-files.txt") of no package: $work/build-files.txt)"
+  if ! grep -qx 'Not-In-Archive: none' "$dist/zorep-$version.buildinfo"; then
+    echo "release.sh: the build used package versions that Debian's archive no longer offers" \
+      "(Not-In-Archive in the build record): upgrade them and release again" >&2
+  fi
+  echo "== $dist (version $version, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
+  (cd "$dist" && ls -l --time-style=+ . | tail -n +2 && cat SHA256SUMS)
+  exit 0
 fi
 
 # A clean export of HEAD, built in a folder of its own.
-work=$root/build/release
-rm -rf "$work"
-src=$work/src
 mkdir -p "$src" "$work/stage"
 git archive --format=tar HEAD | tar -x -C "$src"
 # The build maps the export's folder away itself (CMakeLists.txt), so
@@ -67,11 +120,6 @@ linux_build=$src/build/release-linux
 windows_build=$src/build/release-windows
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_build/CMakeCache.txt")
 [ -n "$version" ] || { echo "release.sh: no project version in $linux_build/CMakeCache.txt"; exit 1; }
-
-dist=$root/dist
-rm -rf "$dist"
-mkdir -p "$dist"
-python=/usr/bin/python3
 files=$root/scripts/release_files.py
 
 # The notices of the libraries built into each program: our text, then
@@ -96,8 +144,10 @@ linux_name=zorep-$version-linux-x86_64
 linux_stage=$work/stage/$linux_name
 mkdir -p "$linux_stage"
 strip -o "$linux_stage/zorep" "$linux_build/zorep"
-cp "$linux_build/zorep.1" "$src/LICENSE" "$src/src/app/zorep.desktop" \
+cp "$src/LICENSE" "$src/src/app/zorep.desktop" \
   "$src/src/app/install-desktop-entry.sh" "$linux_build"/zorep-{48,128,256}.png "$linux_stage/"
+# The manual page names the archive's paths, not those of cmake --install.
+"$python" -I -S "$files" manual "$linux_build/zorep.1" "$linux_stage/zorep.1"
 cp "$src/examples/sample.dat" "$linux_stage/sample.dat"
 for readme in README.md README.ja.md; do
   sed "s/@VERSION@/$version/g" "$src/docs/release/$readme" >"$linux_stage/$readme"
@@ -123,26 +173,13 @@ if [ -n "$(x86_64-w64-mingw32-nm "$windows_stage/zorep.exe" 2>/dev/null | head -
   x86_64-w64-mingw32-strip --strip-all "$windows_stage/zorep.exe"
 fi
 guide="$windows_stage/はじめにお読みください.txt"
-"$python" "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
-"$python" "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
+"$python" -I -S "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
+"$python" -I -S "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
 notices "$work/notices-windows.txt" mingw-w64-x86-64-dev gcc-mingw-w64-base
-"$python" "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
-"$python" "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
+"$python" -I -S "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
+"$python" -I -S "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
   "$windows_stage/zorep.exe" "$guide" "$windows_stage/LICENSE.txt" \
   "$windows_stage/THIRD_PARTY_NOTICES.txt"
 
 (cd "$dist" && sha256sum "$windows_name.zip" "$linux_name.tar.gz" >SHA256SUMS)
 
-# The build record: what it takes to make the same bytes again.
-{
-  echo "Format: zorep-buildinfo 1"
-  echo "Version: $version"
-  echo "Commit: $(git rev-parse HEAD)"
-  echo "Source-Date-Epoch: $SOURCE_DATE_EPOCH"
-  echo "Checksums-Sha256:"
-  sed 's/^/ /' "$dist/SHA256SUMS"
-  echo "Build-Environment:"
-  "$root/scripts/build_packages.sh" | sed 's/^/ /'
-} >"$dist/zorep-$version.buildinfo"
-echo "== $dist (version $version, dated $(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
-(cd "$dist" && ls -l --time-style=+ . | tail -n +2 && cat SHA256SUMS)

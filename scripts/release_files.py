@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
-"""The files of the Windows release archive, the same bytes on every run.
+"""The files of the release archives, the same bytes on every run.
 
   release_files.py text SOURCE TARGET VERSION
       SOURCE (UTF-8, LF) as a text file that Notepad shows on any Windows:
       a byte-order mark, CR LF line ends, @VERSION@ replaced by VERSION.
+  release_files.py manual SOURCE TARGET
+      the Linux archive's manual page from the one the build made
+      (SOURCE): the lines between '.\\" {cmake-install' and
+      '.\\" }cmake-install', which name the paths of cmake --install, are
+      left out, and those between '.\\" {release-archive' and
+      '.\\" }release-archive', which name the archive's folder and what its
+      install-desktop-entry.sh installs, are taken out of their comments.
   release_files.py zip ARCHIVE EPOCH FOLDER FILE...
       a zip of the FILEs, in the order given, each under FOLDER/ and its
       own base name, all dated EPOCH (seconds, UTC), with no owner,
@@ -33,6 +40,29 @@ def text(source, target, version):
         content += "\n"
     with open(target, "wb") as f:
         f.write(b"\xef\xbb\xbf" + content.replace("\n", "\r\n").encode("utf-8"))
+
+
+def manual(source, target):
+    with open(source, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    result, block, blocks = [], None, {"cmake-install": 0, "release-archive": 0}
+    for line in lines:
+        marker = line[len('.\\" '):] if line.startswith('.\\" ') else ""
+        if marker[1:] in blocks and marker[:1] in "{}":
+            if (marker[0] == "{") != (block is None) or (block and block != marker[1:]):
+                raise SystemExit("%s: %s out of place" % (source, line))
+            block = marker[1:] if marker[0] == "{" else None
+            blocks[marker[1:]] += marker[0] == "{"
+        elif block == "release-archive":
+            if not line.startswith('.\\"'):
+                raise SystemExit("%s: not a comment in a release-archive block: %s" % (source, line))
+            result.append(line[len('.\\"'):])
+        elif block is None:
+            result.append(line)
+    if block or not blocks["cmake-install"] or not blocks["release-archive"]:
+        raise SystemExit("%s: the cmake-install and release-archive blocks are missing or open" % source)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("\n".join(result))
 
 
 def unicode_path_field(name):
@@ -72,6 +102,8 @@ def zip_files(archive, epoch, folder, files):
 def main(argv):
     if len(argv) == 5 and argv[1] == "text":
         text(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == "manual":
+        manual(argv[2], argv[3])
     elif len(argv) >= 6 and argv[1] == "zip":
         zip_files(argv[2], argv[3], argv[4], argv[5:])
     else:
