@@ -546,7 +546,7 @@ PYTHON
 }
 if as_player "$unpacked/$top/install-desktop-entry.sh" >"$tmp/install.log" 2>&1 &&
    [ "$(home_files)" = "$installed" ] &&
-   [ "$(exec_program "$entry")" = "$home/.local/bin/zorep" ] && grep -q '^Exec=".*" %f$' "$entry" &&
+   [ "$(exec_program "$entry")" = "$home/.local/bin/zorep" ] && grep -q '^Exec=".*" --dialogs %F$' "$entry" &&
    desktop-file-validate "$entry" >>"$tmp/install.log" 2>&1 &&
    cmp -s "$home/.local/bin/zorep" "$unpacked/$top/zorep" && [ -x "$home/.local/bin/zorep" ] &&
    cmp -s "$data/man/man1/zorep.1" "$unpacked/$top/zorep.1" &&

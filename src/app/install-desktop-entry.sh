@@ -98,7 +98,7 @@ quoted=$(printf '%s' "$program" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e '
 mkdir -p "$data/applications"
 while IFS= read -r line; do
   case $line in
-    Exec=*) printf 'Exec="%s" %%f\n' "$quoted" ;;
+    Exec=*) printf 'Exec="%s" --dialogs %%F\n' "$quoted" ;;
     *) printf '%s\n' "$line" ;;
   esac
 done <"$here/zorep.desktop" >"$entry.new$$"
