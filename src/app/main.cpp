@@ -102,6 +102,11 @@ zorep::UserInterface& DesktopOrEnd(const zorep::command_line::CommandLine& line,
     start.settings = zorep::SettingsHome::kUserFolder;
     status = RunAll(DesktopOrEnd(line, language), line, start);
   } else {
+    // --hold comes from the terminal window opened for a menu start, whose
+    // working folder is the home folder too.
+    if (line.hold) {
+      start.settings = zorep::SettingsHome::kUserFolder;
+    }
     static zorep::terminal::TerminalUserInterface terminal(
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kInput),
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kError), language);
