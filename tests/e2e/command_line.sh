@@ -296,6 +296,33 @@ scenario_companion_cmd() {
   check_together "$dir/expected.json" "0|" "1|^zorep: nowhere\.dat: " || return
 }
 
+# The README's batch file, as it stands there: each save of a folder into a
+# CSV file of its own, and a line for the one that is no save.
+scenario_readme_batch() {
+  local name
+  companion_row readme-batch
+  mkdir "$dir/saves"
+  cp "$sample" "$dir/saves/first.dat"
+  cp "$sample" "$dir/saves/second.dat"
+  cp "$dir/other.dat" "$dir/saves/broken.dat"
+  python3 - "$here/../../README.md" >"$dir/run.bat" <<'EOF' || fail "no batch example in README.md" || return
+import re, sys
+blocks = re.findall(r"```bat\n(.*?)```", open(sys.argv[1], encoding="utf-8").read(), re.S)
+block = [b for b in blocks if "zorep --format=csv" in b]
+if not block:
+    sys.exit(1)
+sys.stdout.write(block[0].replace("\n", "\r\n"))
+EOF
+  run_in_row cmd /c run.bat || return
+  for name in first second; do
+    check_export csv "$dir/$name.csv" || return
+  done
+  [ ! -e "$dir/broken.csv" ] || fail "broken.csv was written" || return
+  [ "$(grep -c . "$dir/together.bin")" = 2 ] && grep -q '^zorep: .*broken\.dat' "$dir/together.bin" &&
+    grep -q 'broken\.dat was not exported' "$dir/together.bin" ||
+    fail "said: $(cat "$dir/together.bin")" || return
+}
+
 # The companion's --help describes the Windows programs alone.
 scenario_companion_help() {
   local word
@@ -413,6 +440,7 @@ add_scenario full-output scenario_full_output
 if [ -n "${ZOREP_COMPANION:-}" ]; then
   add_scenario companion-batch scenario_companion_batch
   add_scenario companion-cmd scenario_companion_cmd
+  add_scenario readme-batch scenario_readme_batch
   add_scenario companion-help scenario_companion_help
   add_scenario companion-console scenario_companion_console
   add_scenario help-without-console scenario_help_without_console
