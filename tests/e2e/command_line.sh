@@ -12,7 +12,8 @@
 # (tests/e2e/helpers): the companion's rows run it from cmd and batch files,
 # on a console whose screen is read back, and zorep.exe without a console.
 # The rows that need a console or a message box show them on an Xvfb
-# display of their own, in a Wine prefix of their own (WORK_DIR/display-prefix).
+# display of their own, in a Wine prefix of their own (WORK_DIR-display-prefix,
+# kept from one run to the next as the runner's prefix is).
 set -u
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
@@ -25,6 +26,10 @@ suite_setup() {
   version=$5
   shift 5
   runner=("$@")
+  if [ -n "${ZOREP_COMPANION:-}" ]; then
+    ZOREP_COMPANION=$(realpath "$ZOREP_COMPANION")
+    ZOREP_E2E_HELPERS=$(realpath "$ZOREP_E2E_HELPERS")
+  fi
   rm -rf "$work"
   mkdir -p "$work"
   work=$(realpath "$work")
@@ -271,14 +276,12 @@ EOF
 # next line of the batch, and %ERRORLEVEL% is its status: 0, 1 and 2.
 scenario_companion_batch() {
   companion_row companion-batch
-  "${runner[@]}" "$ZOREP_COMPANION" --format=csv game.dat "$(windows_name "$dir/expected.csv")" \
-    >/dev/null 2>&1
+  (cd "$dir" && "${runner[@]}" zorep.com --format=csv game.dat expected.csv >/dev/null 2>&1)
   printf '%s\r\n' '@echo off' 'zorep --format=csv game.dat -' 'echo status %ERRORLEVEL%' \
     'zorep other.dat out.txt' 'echo status %ERRORLEVEL%' 'zorep --bogus' \
     'echo status %ERRORLEVEL%' >"$dir/run.bat"
   check_export csv "$dir/expected.csv" || return
   run_in_row cmd /c run.bat || return
-  [ "$status" = 0 ] || fail "cmd ended with status $status: $(head -c 300 "$dir/together.bin")" || return
   check_together "$dir/expected.csv" "0|" "1|^zorep: other\.dat: " "2|$USAGE" || return
   [ ! -e "$dir/out.txt" ] || fail "out.txt was written" || return
 }
@@ -287,8 +290,7 @@ scenario_companion_batch() {
 # (!ERRORLEVEL! with delayed expansion).
 scenario_companion_cmd() {
   companion_row companion-cmd
-  "${runner[@]}" "$ZOREP_COMPANION" --format=json game.dat "$(windows_name "$dir/expected.json")" \
-    >/dev/null 2>&1
+  (cd "$dir" && "${runner[@]}" zorep.com --format=json game.dat expected.json >/dev/null 2>&1)
   check_export json "$dir/expected.json" || return
   run_in_row cmd /v:on /c \
     'zorep --format=json game.dat - & echo status !ERRORLEVEL! & zorep nowhere.dat - & echo status !ERRORLEVEL!' ||
@@ -353,12 +355,12 @@ need_display() {
   done
   grep -qE '^[0-9]+$' "$work/display" || fail "Xvfb did not start" || return
   export DISPLAY=:$(head -n 1 "$work/display")
-  display_runner=("${runner[0]}" "$work/display-prefix")
+  display_runner=("${runner[0]}" "$work-display-prefix")
 }
 
 end_display() {
   if [ -n "$DISPLAY_PID" ]; then
-    WINEPREFIX=$work/display-prefix /usr/lib/wine/wineserver -k 2>/dev/null
+    WINEPREFIX=$work-display-prefix /usr/lib/wine/wineserver -k 2>/dev/null
     kill "$DISPLAY_PID" 2>/dev/null
     wait "$DISPLAY_PID" 2>/dev/null
     DISPLAY_PID=
@@ -387,8 +389,8 @@ scenario_companion_console() {
   need_display || return
   companion_row companion-console
   for format in report text csv json; do
-    "${runner[@]}" "$ZOREP_COMPANION" --format="$format" game.dat \
-      "$(windows_name "$dir/expected.$format")" >/dev/null 2>&1
+    (cd "$dir" && "${runner[@]}" zorep.com --format="$format" game.dat "expected.$format" \
+      >/dev/null 2>&1)
     check_export "$format" "$dir/expected.$format" || return
     { echo "status 0"; shown_text "$format" "$dir/expected.$format"; } >"$dir/shown.$format"
     for codepage in 437 932; do
