@@ -21,8 +21,8 @@ bool WriteUtf8(HANDLE file, const wchar_t* text, int length) {
   const int count =
       WideCharToMultiByte(CP_UTF8, 0, text, length, bytes, sizeof bytes, nullptr, nullptr);
   DWORD written = 0;
-  return length == 0 || (count > 0 && WriteFile(file, bytes, static_cast<DWORD>(count), &written,
-                                                nullptr) != 0);
+  return length == 0 ||
+         (count > 0 && WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) != 0);
 }
 
 }  // namespace
@@ -39,9 +39,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   SetConsoleOutputCP(codePage);
   SetConsoleCP(codePage);
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (screen == INVALID_HANDLE_VALUE) {
     return 1;
   }
@@ -74,8 +74,9 @@ int wmain(int argc, wchar_t** argv) {
                                                  : static_cast<SHORT>(info.dwCursorPosition.Y - 1);
   for (SHORT y = 0; y <= last; ++y) {
     DWORD read = 0;
-    if (ReadConsoleOutputCharacterW(screen, line, static_cast<DWORD>(info.dwSize.X < kWidth ? info.dwSize.X : kWidth),
-                                    COORD{0, y}, &read) == 0) {
+    if (ReadConsoleOutputCharacterW(
+            screen, line, static_cast<DWORD>(info.dwSize.X < kWidth ? info.dwSize.X : kWidth),
+            COORD{0, y}, &read) == 0) {
       read = 0;
     }
     int length = static_cast<int>(read);

@@ -7,7 +7,6 @@
 // 2 for a wrong command line, 1 when no box came within 60 seconds.
 #include <windows.h>
 
-
 namespace {
 
 struct Search {
@@ -20,8 +19,8 @@ BOOL CALLBACK TakeBox(HWND window, LPARAM state) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   wchar_t name[16];
-  if (process == search.process && IsWindowVisible(window) &&
-      GetClassNameW(window, name, 16) > 0 && lstrcmpW(name, L"#32770") == 0) {
+  if (process == search.process && IsWindowVisible(window) && GetClassNameW(window, name, 16) > 0 &&
+      lstrcmpW(name, L"#32770") == 0) {
     search.box = window;
     return FALSE;
   }
@@ -32,7 +31,8 @@ HANDLE output = INVALID_HANDLE_VALUE;
 
 void Write(const wchar_t* text) {
   static char bytes[16384];
-  const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+  const int count =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
   DWORD written = 0;
   if (count > 1) {
     WriteFile(output, bytes, static_cast<DWORD>(count - 1), &written, nullptr);
@@ -46,8 +46,8 @@ BOOL CALLBACK WriteText(HWND control, LPARAM) {
   static wchar_t text[8192];
   if (GetClassNameW(control, name, 16) > 0 && lstrcmpiW(name, L"Static") == 0) {
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
-                        5000, &length);
+    SendMessageTimeoutW(control, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
+                        &length);
     if (length > 0) {
       Write(text);
       Write(L"\n");
