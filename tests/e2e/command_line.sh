@@ -223,7 +223,7 @@ scenario_full_output() {
 
 # ---- zorep.com, the console companion of zorep.exe (Wine only) ----------------
 
-# A Windows name for PATH.
+# The name that Windows programs under Wine give the Linux PATH (drive Z:).
 windows_name() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Makes the row's folder with zorep.com and, as zorep.exe, a decoy that is
