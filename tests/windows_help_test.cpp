@@ -50,13 +50,16 @@ constexpr const char* kLinuxWords[] = {"zenity",     "kdialog", "Wine",  "WINEPR
 
 TEST(WindowsHelp, SpeaksOfTheWindowsProgramsAlone) {
   for (const ui::Language language : kLanguages) {
-    for (const char* text : {WindowsHelp(language), WindowsHelpBox(language)}) {
+    for (const char* text :
+         {WindowsHelp(language), WindowsHelpBox(language), WindowsUsage(language)}) {
       const std::string_view help(text);
       SCOPED_TRACE(std::string(help.substr(0, 40)));
       for (const char* word : kLinuxWords) {
         EXPECT_EQ(help.find(word), std::string_view::npos) << word;
       }
-      CheckLines(help, kMostHelpColumns);
+      if (text != WindowsUsage(language)) {  // the usage is part of a line
+        CheckLines(help, kMostHelpColumns);
+      }
     }
     const std::string_view help(WindowsHelp(language));
     for (const char* word : {"zorep.com", "zorep.exe", "--format=", "report", "text", "csv", "json",

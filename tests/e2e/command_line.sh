@@ -282,7 +282,9 @@ scenario_companion_batch() {
     'echo status %ERRORLEVEL%' >"$dir/run.bat"
   check_export csv "$dir/expected.csv" || return
   run_in_row cmd /c run.bat || return
-  check_together "$dir/expected.csv" "0|" "1|^zorep: other\.dat: " "2|$USAGE" || return
+  # The usage of the Windows program, without the Linux options.
+  check_together "$dir/expected.csv" "0|" "1|^zorep: other\.dat: " \
+    "2|^(?!.*--dialogs).*($USAGE)" || return
   [ ! -e "$dir/out.txt" ] || fail "out.txt was written" || return
 }
 

@@ -156,6 +156,15 @@ constexpr FormatRow kFormats[] = {
 };
 static_assert(ui::EveryRowInPlace(kFormats));
 
+// The usage of this system's program: on Windows without the Linux options.
+const char* UsageOf(const Words& words) {
+#if defined(_WIN32)
+  return WindowsUsage(&words == &kJapanese ? Language::kJapanese : Language::kEnglish);
+#else
+  return words.usage;
+#endif
+}
+
 int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
   ui::ErrorLine error(show);
   switch (line.misuse) {
@@ -173,7 +182,7 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
       error.Append(words.missing);
       break;
   }
-  error.Append("; ").Append(words.usage).Show();
+  error.Append("; ").Append(UsageOf(words)).Show();
   return 2;
 }
 

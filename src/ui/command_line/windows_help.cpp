@@ -83,6 +83,11 @@ constexpr char kHelpJapanese[] =
     "  -V, --version  バージョンを表示して終了します\n"
     "  --             オプションの終わり\n";
 
+constexpr char kUsage[] =
+    "usage: zorep [SAVE] | zorep [--format=FORMAT] SAVE REPORT | zorep --help";
+constexpr char kUsageJapanese[] =
+    "使い方: zorep [セーブ] | zorep [--format=形式] セーブ レポート | zorep --help";
+
 constexpr char kBox[] =
     "zorep exports a save file of the game as a stage report.\n"
     "\n"
@@ -111,6 +116,10 @@ constexpr char kBoxJapanese[] =
 
 const char* WindowsHelp(ui::Language language) {
   return language == ui::Language::kJapanese ? kHelpJapanese : kHelp;
+}
+
+const char* WindowsUsage(ui::Language language) {
+  return language == ui::Language::kJapanese ? kUsageJapanese : kUsage;
 }
 
 const char* WindowsHelpBox(ui::Language language) {

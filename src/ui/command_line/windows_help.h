@@ -13,6 +13,9 @@ namespace zorep::command_line {
 // The whole help, for a console or a file.
 const char* WindowsHelp(ui::Language language);
 
+// The usage in one line, which ends the message about a wrong command line.
+const char* WindowsUsage(ui::Language language);
+
 // What zorep.exe --help shows in a message box where it has no console
 // (started from a shortcut or Explorer): a few short lines that fit any
 // screen, which say how to start it and where the whole help is.
