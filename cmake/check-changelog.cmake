@@ -1,7 +1,10 @@
 # Fails unless the first release heading of CHANGELOG.md ("## X.Y.Z ...")
-# names the version of the build (PROJECT_VERSION).
+# names the version of the build (PROJECT_VERSION).  An "## Unreleased"
+# heading above it, which gathers the changes until the next release, is
+# no release.
 #   cmake -DCHANGELOG=path/CHANGELOG.md -DVERSION=1.2.3 -P check-changelog.cmake
 file(STRINGS "${CHANGELOG}" headings REGEX "^## ")
+list(FILTER headings EXCLUDE REGEX "^## Unreleased")
 list(LENGTH headings count)
 if(count EQUAL 0)
   message(FATAL_ERROR "${CHANGELOG} has no release heading (## X.Y.Z)")

@@ -8,7 +8,9 @@
 // desktop's dialogs cannot be shown and nothing else can ask, the process
 // ends with status 3 before the run.  On Linux, ZOREP_VERBOSE asks for a
 // trace of the search for the game's Wine prefix on standard error
-// (ui/search_trace.h).
+// (ui/search_trace.h).  On Windows this entry is linked twice: zorep.exe,
+// of the graphical subsystem, and zorep.com, of the console subsystem, which
+// consoles and scripts wait for; both do the same, whatever they are called.
 #include <cstdlib>
 
 #include "platform/platform.h"

@@ -160,9 +160,15 @@ enum class StandardStream { kInput, kOutput, kError };
 // it, when there is one and the stream is not redirected.
 File OpenStandardStream(StandardStream which);
 // Writes `length` bytes of UTF-8 text for a person to read: to a Windows
-// console as its characters, elsewhere as the bytes themselves.  False when
-// not all of it was written.
+// console as its characters (UTF-16, whatever the console's code page, a
+// byte-order mark at the start left out: a console shows characters, not
+// encodings), elsewhere as the bytes themselves.  False when not all of it
+// was written.
 bool WriteText(File file, const char* text, std::size_t length);
+// True when `file` is a Windows console, which WriteText writes characters
+// to; false for files, pipes, and every file elsewhere (a terminal takes the
+// bytes themselves).
+bool IsConsole(File file);
 
 // ---------------------------------------------------------------------------
 // Folders and names.

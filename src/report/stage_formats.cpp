@@ -25,9 +25,10 @@ constexpr std::string_view kCsvColumns =
     "saved_at,total_carried_over_days,stage,title,elapsed_days,occupation_rate,penalty,"
     "combat_efficiency,bonus,carried_over_days\r\n";
 
+// Through WriteText: a file or a pipe gets the bytes themselves, a Windows
+// console the same text as characters, whatever its code page.
 bool WriteWhole(platform::File file, std::string_view text) {
-  const auto length = static_cast<std::uint32_t>(text.size());
-  return platform::WriteBytes(file, text.data(), length) == length;
+  return platform::WriteText(file, text.data(), text.size());
 }
 
 // A composed line reaches the file only when it was composed whole.

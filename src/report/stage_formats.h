@@ -3,7 +3,8 @@
 // pass over the summary, a line at a time from a buffer of fixed size.
 // Every line is written even after a failed one; the result says whether
 // all of them reached the file whole.  The file is neither created nor
-// closed.
+// closed.  A Windows console takes each line as its characters (UTF-16,
+// without the CSV's byte-order mark): platform::WriteText.
 #pragma once
 
 #include <string_view>

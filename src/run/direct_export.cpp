@@ -91,7 +91,10 @@ bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFo
     if (!platform::IsOpen(output)) {
       return Fail(failure, Message::kOutputFailed, platform::FileError::kOther);
     }
-    return WriteFormat(output, summary, format) ||
+    // A console shows characters: the report's code-page-932 lines are shown
+    // as what they say, through the same text as --format=text.
+    const bool shown = platform::IsConsole(output) && format == ReportFormat::kReport;
+    return WriteFormat(output, summary, shown ? ReportFormat::kText : format) ||
            Fail(failure, Message::kOutputFailed, platform::LastFileError());
   }
   Message refusal;

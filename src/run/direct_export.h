@@ -41,7 +41,8 @@ bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat 
 // Reads the save file `savePath`, checks it, and writes its report in
 // `format` to `reportPath`, exactly that name, replacing an existing regular
 // file whole (anything else there is refused), or to standard output when
-// `reportPath` is null.  The save itself, and any other save file, is
+// `reportPath` is null (on a Windows console as characters, the report's
+// code-page-932 lines as the text they hold).  The save itself, and any other save file, is
 // refused as a report's name (MayTakeReport) before anything is made.  True
 // when the report is complete; otherwise
 // `failure` says why, and a named report file is as it was before.

@@ -462,6 +462,10 @@ bool WriteText(File file, const char* text, std::size_t length) {
   return true;
 }
 
+bool IsConsole(File) {
+  return false;
+}
+
 void CloseFile(File file) {
   if (IsOpen(file)) {
     close(DescriptorOf(file));

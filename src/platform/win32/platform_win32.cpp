@@ -284,10 +284,22 @@ bool WriteText(File file, const char* text, std::size_t length) {
   static wchar_t wide[8192];
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
                                         static_cast<int>(std::size(wide)));
+  if (units <= 0) {
+    return Failed(FileError::kOther);
+  }
+  const int mark = wide[0] == L'\xFEFF' ? 1 : 0;
+  const auto count = static_cast<DWORD>(units - mark);
   DWORD written = 0;
-  return units > 0 &&
-         WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr) != 0 &&
-         written == static_cast<DWORD>(units);
+  if (count > 0 &&
+      (WriteConsoleW(handle, wide + mark, count, &written, nullptr) == 0 || written != count)) {
+    return FailedWithLastError();
+  }
+  return true;
+}
+
+bool IsConsole(File file) {
+  DWORD mode = 0;
+  return IsOpen(file) && GetConsoleMode(HandleOf(file), &mode) != 0;
 }
 
 void CloseFile(File file) {

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "platform/platform.h"
 #include "run/direct_export.h"
+#include "ui/command_line/windows_help.h"
 #include "ui/rows.h"
 #include "ui/words.h"
 
@@ -155,6 +156,15 @@ constexpr FormatRow kFormats[] = {
 };
 static_assert(ui::EveryRowInPlace(kFormats));
 
+// The usage of this system's program: on Windows without the Linux options.
+const char* UsageOf(const Words& words) {
+#if defined(_WIN32)
+  return WindowsUsage(&words == &kJapanese ? Language::kJapanese : Language::kEnglish);
+#else
+  return words.usage;
+#endif
+}
+
 int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
   ui::ErrorLine error(show);
   switch (line.misuse) {
@@ -172,18 +182,19 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
       error.Append(words.missing);
       break;
   }
-  error.Append("; ").Append(words.usage).Show();
+  error.Append("; ").Append(UsageOf(words)).Show();
   return 2;
 }
 
-// Writes `text` to standard output; status 0, or 1 when it did not go out whole.
-int Print(const Words& words, ui::ShowLine show, const char* text) {
+// Writes `text` to standard output; status 0, or 1 when it did not go out
+// whole.  Without standard output, `show` shows `boxText` (`text` when null).
+int Print(const Words& words, ui::ShowLine show, const char* text, const char* boxText = nullptr) {
   const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
   if (platform::IsOpen(output) && platform::WriteText(output, text, std::strlen(text))) {
     return 0;
   }
   if (!platform::IsOpen(output) && show != nullptr) {
-    show(text, false);  // a program started without a console shows it in a box
+    show(boxText != nullptr ? boxText : text, false);  // a program without a console: a box
     return 0;
   }
   ui::ErrorLine(show).Append(words.cannotPrint).Show();
@@ -321,7 +332,12 @@ int CarryOut(const CommandLine& line, const char* version, Language language, ui
   const Words& words = language == Language::kJapanese ? kJapanese : kEnglish;
   switch (line.action) {
     case Action::kHelp:
+#if defined(_WIN32)
+      // The Windows programs' own help; the Linux one is not even in them.
+      return Print(words, show, WindowsHelp(language), WindowsHelpBox(language));
+#else
       return Print(words, show, language == Language::kJapanese ? kHelpJapanese : kHelp);
+#endif
     case Action::kVersion: {
       char text[64];
       TextBuilder(text, sizeof text).Append("zorep ").Append(version).Append("\n");

@@ -80,7 +80,8 @@ void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const cha
 
 // Does what `line` asks for that is not the run: writes the help or the
 // version, says what is wrong with a wrong command line, or exports; returns
-// the exit status.  `show` takes what has no standard stream to go to.
+// the exit status.  `show` takes what has no standard stream to go to.  On
+// Windows the help is that of windows_help.h, in a box its short form.
 int CarryOut(const CommandLine& line, const char* version, ui::Language language,
              ui::ShowLine show);
 
