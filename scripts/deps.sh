@@ -37,6 +37,8 @@ add_group() {
       need python3 /usr/bin/python3
       # PyYAML: the unit tests' Lutris game files are checked against it.
       need python3-yaml /usr/lib/python3/dist-packages/yaml/__init__.py
+      # The command line's suite sorts JSON exports as scripts do.
+      need jq jq
       need valgrind valgrind
       need mandoc mandoc
       need man-db man

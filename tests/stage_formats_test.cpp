@@ -459,6 +459,11 @@ TEST_F(StageFormatsTest, CsvRowsOfHandMadeValues) {
     const std::vector<std::string> rows = Lines(Write(WriteStageCsv, summary).substr(3), "\r\n");
     ASSERT_EQ(rows.size(), 63u);
     EXPECT_EQ(rows[static_cast<std::size_t>(c.stage)], c.row);
+    // The JSON's time is the CSV's text with a T between date and time of day.
+    std::string savedAt = c.row.substr(0, c.row.find(','));
+    savedAt[savedAt.rfind(' ')] = 'T';
+    EXPECT_EQ(Lines(Write(WriteStageJson, summary), "\n")[1],
+              "  \"saved_at\": \"" + savedAt + "\",");
   }
 }
 
@@ -505,8 +510,7 @@ TEST_F(StageFormatsTest, TheJsonOfASmallSummaryExactly) {
   summary.stages[61] = {1, -5, 0, INT_MIN, 65535, -1};
   std::string expected =
       "{\n"
-      "  \"saved_at\": {\"year\": 2001, \"month\": 11, \"day\": 28, \"hour\": 23, \"minute\": 5, "
-      "\"second\": 8},\n"
+      "  \"saved_at\": \"2001-11-28T23:05:08\",\n"
       "  \"total_carried_over_days\": 2995,\n"
       "  \"stages\": [\n"
       "    {\"stage\": 1, \"title\": \"国境の砦\", \"elapsed_days\": 279, \"occupation_rate\": "
@@ -530,18 +534,19 @@ TEST_F(StageFormatsTest, TheJsonOfExtremeValues) {
     std::int32_t value;
     std::string integer;
     std::string rate;
+    std::string savedAt;  // widened as in the CSV
   } cases[] = {
-      {INT_MIN, "-2147483648", "-21474836.48"},
-      {INT_MAX, "2147483647", "21474836.47"},
-      {-1, "-1", "-0.01"},
+      {INT_MIN, "-2147483648", "-21474836.48",
+       "-2147483648--2147483648--2147483648T-2147483648:-2147483648:-2147483648"},
+      {INT_MAX, "2147483647", "21474836.47",
+       "2147483647-2147483647-2147483647T2147483647:2147483647:2147483647"},
+      {-1, "-1", "-0.01", "-0001--01--01T-01:-01:-01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.integer);
     const std::string& v = c.integer;
-    std::string expected = "{\n  \"saved_at\": {\"year\": " + v + ", \"month\": " + v +
-                           ", \"day\": " + v + ", \"hour\": " + v + ", \"minute\": " + v +
-                           ", \"second\": " + v + "},\n  \"total_carried_over_days\": " + v +
-                           ",\n  \"stages\": [\n";
+    std::string expected = "{\n  \"saved_at\": \"" + c.savedAt +
+                           "\",\n  \"total_carried_over_days\": " + v + ",\n  \"stages\": [\n";
     for (int n = 1; n <= kStageCount; ++n) {
       expected += JsonStage(n, JsonValues(v, c.rate), n == kStageCount);
     }

@@ -61,13 +61,15 @@ bool TitleOf(int number, char (&buffer)[kTitleCapacity], std::string_view& title
   return true;
 }
 
-void AppendSavedAt(TextBuilder& line, const SaveTimestamp& time) {
+// The time of the save as "YYYY-MM-DD hh:mm:ss", with `between` for the
+// blank between the date and the time of day ('T' in ISO 8601).
+void AppendSavedAt(TextBuilder& line, const SaveTimestamp& time, char between = ' ') {
   line.Append(IntegerText(time.year, 4).View());
   line.Append('-');
   line.Append(IntegerText(time.month, 2).View());
   line.Append('-');
   line.Append(IntegerText(time.day, 2).View());
-  line.Append(' ');
+  line.Append(between);
   line.Append(IntegerText(time.hour, 2).View());
   line.Append(':');
   line.Append(IntegerText(time.minute, 2).View());
@@ -204,15 +206,9 @@ bool WriteStageJson(platform::File file, const SaveSummary& summary) {
   TextBuilder line(buffer);
   bool complete = WriteWhole(file, "{\n");
 
-  const SaveTimestamp& time = summary.timestamp;
-  line.Append("  \"saved_at\": {\"year\": ");
-  line.Append(IntegerText(time.year).View());
-  AppendJsonMember(line, "month", time.month);
-  AppendJsonMember(line, "day", time.day);
-  AppendJsonMember(line, "hour", time.hour);
-  AppendJsonMember(line, "minute", time.minute);
-  AppendJsonMember(line, "second", time.second);
-  line.Append("},\n");
+  line.Append("  \"saved_at\": \"");
+  AppendSavedAt(line, summary.timestamp, 'T');
+  line.Append("\",\n");
   complete &= WriteLine(file, line);
 
   line.Clear();

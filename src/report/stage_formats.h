@@ -30,7 +30,9 @@ bool WriteStageCsv(platform::File file, const SaveSummary& summary);
 
 // One JSON object in UTF-8: the time of the save, the total carried-over
 // days and the 62 stages in order, each stage on a line of its own; the
-// rates are numbers with two decimals.  The text ends with a LF.
+// rates are numbers with two decimals.  The text ends with a LF.  The time
+// is a string, the CSV's text with "T" between the date and the time of
+// day ("2001-11-28T23:59:58", ISO 8601 local time), so that it sorts.
 bool WriteStageJson(platform::File file, const SaveSummary& summary);
 
 // The pieces of the two formats for other programs.

@@ -11,6 +11,7 @@ own csv and json modules read them.  Prints why and exits 1 when it does
 not hold.
 """
 import csv
+import datetime
 import io
 import json
 import re
@@ -77,8 +78,15 @@ def check_csv(output, saved, total, stages):
 
 def check_json(output, saved, total, stages):
     document = json.loads(output.decode("utf-8"))
-    if document["saved_at"] != saved:
-        return "saved_at %r" % document["saved_at"]
+    when = "%04d-%02d-%02dT%02d:%02d:%02d" % tuple(
+        saved[k] for k in ("year", "month", "day", "hour", "minute", "second"))
+    if document["saved_at"] != when:
+        return "saved_at %r, not %r" % (document["saved_at"], when)
+    # What a script does with it: ISO 8601 local time, read by the standard library.
+    parsed = datetime.datetime.fromisoformat(document["saved_at"])
+    if parsed != datetime.datetime(*(saved[k] for k in (
+            "year", "month", "day", "hour", "minute", "second"))):
+        return "saved_at reads as %s" % parsed
     if document["total_carried_over_days"] != total:
         return "total %r" % document["total_carried_over_days"]
     if len(document["stages"]) != len(stages):
