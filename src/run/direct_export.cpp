@@ -41,13 +41,53 @@ Message MessageOf(platform::ReplacementEnd end) {
   return Message::kWriteFailed;
 }
 
+// Reads standard input into `buffer` until it is full or the input ends;
+// returns how many bytes came.
+std::uint32_t ReadInput(platform::File input, unsigned char* buffer, std::uint32_t capacity) {
+  std::uint32_t length = 0;
+  while (length < capacity) {
+    const std::uint32_t got = platform::ReadBytes(input, buffer + length, capacity - length);
+    if (got == 0) {
+      break;
+    }
+    length += got;
+  }
+  return length;
+}
+
 }  // namespace
+
+bool ReadSaveFromInput(SaveSummary& summary, ExportFailure& failure) {
+  const platform::File input = platform::OpenStandardStream(platform::StandardStream::kInput);
+  if (!platform::IsOpen(input)) {
+    return Fail(failure, Message::kCannotOpenSave, platform::FileError::kOther);
+  }
+  unsigned char save[kSaveLength];
+  const std::uint32_t length = ReadInput(input, save, sizeof save);
+  SaveSummary read;
+  if (!ReadSaveSummary(save, length, read)) {
+    return Fail(failure, Message::kNotSaveFile, platform::FileError::kNone);
+  }
+  // The rest of the save says nothing to zorep; it is read to its end, so
+  // that the program that writes it ends well.
+  unsigned char skipped[4096];
+  std::uint32_t total = length;
+  for (std::uint32_t got;
+       total <= kMostSaveInput && (got = ReadInput(input, skipped, sizeof skipped)) > 0;) {
+    total += got;
+  }
+  if (total > kMostSaveInput) {
+    return Fail(failure, Message::kNotSaveFile, platform::FileError::kNone);
+  }
+  summary = read;
+  return true;
+}
 
 bool MayTakeReport(const char* report, const char* save, Message& refusal) {
   if (!platform::PathExists(report)) {
     return true;
   }
-  if (platform::SameFile(report, save)) {
+  if (save != nullptr && platform::SameFile(report, save)) {
     refusal = Message::kReportIsTheSave;
     return false;
   }
@@ -76,14 +116,20 @@ bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat 
 bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
                           ExportFailure& failure) {
   SaveSummary summary;
-  const platform::File save = platform::OpenForReading(savePath);
-  if (!platform::IsOpen(save)) {
-    return Fail(failure, Message::kCannotOpenSave, platform::LastFileError());
-  }
-  const bool isSave = ReadSaveSummary(save, summary);
-  platform::CloseFile(save);
-  if (!isSave) {
-    return Fail(failure, Message::kNotSaveFile, platform::FileError::kNone);
+  if (savePath == nullptr) {
+    if (!ReadSaveFromInput(summary, failure)) {
+      return false;
+    }
+  } else {
+    const platform::File save = platform::OpenForReading(savePath);
+    if (!platform::IsOpen(save)) {
+      return Fail(failure, Message::kCannotOpenSave, platform::LastFileError());
+    }
+    const bool isSave = ReadSaveSummary(save, summary);
+    platform::CloseFile(save);
+    if (!isSave) {
+      return Fail(failure, Message::kNotSaveFile, platform::FileError::kNone);
+    }
   }
 
   if (reportPath == nullptr) {

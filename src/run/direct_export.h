@@ -26,7 +26,7 @@ struct ExportFailure {
 // Whether `report` may take a report of the save file `save`: false, with
 // `refusal` the message that says why, when it is the save itself (the same
 // file, however named: a link, another path) or another save file.  A name
-// where nothing is yet may.
+// where nothing is yet may.  `save` is null for a save from standard input.
 bool MayTakeReport(const char* report, const char* save, Message& refusal);
 
 // Writes the report of `summary` in `format` to the file `path`, the one
@@ -38,13 +38,24 @@ bool MayTakeReport(const char* report, const char* save, Message& refusal);
 bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat format,
                      ExportFailure& failure);
 
-// Reads the save file `savePath`, checks it, and writes its report in
-// `format` to `reportPath`, exactly that name, replacing an existing regular
-// file whole (anything else there is refused), or to standard output when
-// `reportPath` is null.  The save itself, and any other save file, is
-// refused as a report's name (MayTakeReport) before anything is made.  True
-// when the report is complete; otherwise
-// `failure` says why, and a named report file is as it was before.
+// A save from standard input is read whole, up to this many bytes (the
+// game's saves are a few KiB); a longer input is not a save.
+inline constexpr std::uint32_t kMostSaveInput = 1024 * 1024;
+
+// Reads the save from standard input into `summary`: true when the input is
+// a save (a save's bytes, and its end within kMostSaveInput bytes);
+// otherwise `failure` says why.  Of an input that is not a save, no more
+// than kSaveLength bytes are read.
+bool ReadSaveFromInput(SaveSummary& summary, ExportFailure& failure);
+
+// Reads the save file `savePath` (null: standard input), checks it, and
+// writes its report in `format` to `reportPath`, exactly that name,
+// replacing an existing regular file whole (anything else there is
+// refused), or to standard output when `reportPath` is null.  The save
+// itself, and any other save file, is refused as a report's name
+// (MayTakeReport) before anything is made.  True when the report is
+// complete; otherwise `failure` says why, and a named report file is as it
+// was before.
 bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,
                           ExportFailure& failure);
 

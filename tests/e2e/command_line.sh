@@ -9,6 +9,7 @@
 # to zorep are relative to the row's folder, which every system reads alike.
 set -u
 here=$(dirname "$(realpath "$0")")
+fixtures=$here/../fixtures
 source "$here/lib.sh"
 
 suite_setup() {
@@ -30,6 +31,7 @@ suite_setup() {
 # The usage, in either language: under Wine zorep.exe speaks the language
 # of the system's interface.
 USAGE='usage: zorep|使い方: zorep'
+NOT_SAVE='This is not a Zanteros save file\.|ザンテロスのセーブデータではありません。'
 
 # Makes the row's folder $work/NAME with the sample as game.dat, a file
 # that is no save as other.dat and a zorep.ini; sets dir.
@@ -46,6 +48,21 @@ row() {
 zorep() {
   (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
     </dev/null >"$dir/stdout.bin" 2>"$dir/said.txt")
+  status=$?
+}
+
+# As zorep, with standard input from what the shell command FEED writes,
+# through a pipe; or, when FEED is "<FILE", from the file FILE of $dir.
+zorep_fed() {
+  local feed=$1
+  shift
+  if [[ $feed == "<"* ]]; then
+    (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" <"${feed#<}" \
+      >"$dir/stdout.bin" 2>"$dir/said.txt")
+  else
+    (cd "$dir" && eval "$feed" | LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
+      >"$dir/stdout.bin" 2>"$dir/said.txt"; exit "${PIPESTATUS[1]}")
+  fi
   status=$?
 }
 
@@ -98,6 +115,68 @@ scenario_formats() {
   check_outcome 0 || return
   check_report "$dir/report" "$sample_report" || return
   check_files "$dir" game.dat other.dat zorep.ini report stdout.bin said.txt || return
+}
+
+# What scripts do with the JSON's time: saves of three times, exported and
+# sorted by jq on saved_at alone, come out in the order of their times (a
+# string in ISO 8601 sorts as the time does, across a year's end), and
+# jq's own fromdateiso8601 reads it once a zone is given (the save holds none).
+scenario_json_time() {
+  local when name n=0
+  row json-time
+  for when in 2002-01-05T08:00:00 2001-11-28T23:59:58 2001-12-01T00:00:00 2001-11-28T09:05:07; do
+    n=$((n + 1))
+    python3 "$fixtures/make_saves.py" at "$dir/game.dat" "$when" "$dir/save$n.dat" || return
+    zorep --format=json "save$n.dat" "save$n.json" || return
+    check_outcome 0 || return
+  done
+  name=$(cd "$dir" && jq -s -r 'sort_by(.saved_at) | map(.saved_at) | join(" ")' ./*.json) ||
+    fail "jq could not read the exports" || return
+  [ "$name" = "2001-11-28T09:05:07 2001-11-28T23:59:58 2001-12-01T00:00:00 2002-01-05T08:00:00" ] ||
+    fail "sorted by jq: $name" || return
+  name=$(jq -r '.saved_at + "Z" | fromdateiso8601 | todate' "$dir/save2.json" 2>&1) ||
+    fail "fromdateiso8601: $name" || return
+  [ "$name" = "2001-11-28T23:59:58Z" ] || fail "fromdateiso8601 | todate: $name" || return
+  check_settings_kept || return
+}
+
+# "-" as SAVE: the save from standard input, through a pipe or from a
+# file, in every format, to a file and to standard output ("- -").
+scenario_save_from_input() {
+  local format feed
+  row save-from-input
+  for format in report text csv json; do
+    for feed in "cat game.dat" "<game.dat"; do
+      rm -f "$dir/out.$format"
+      zorep_fed "$feed" --format="$format" - "out.$format" || return
+      check_outcome 0 || fail "$format, $feed: $REASON" || return
+      check_export "$format" "$dir/out.$format" || fail "$format, $feed: $REASON" || return
+    done
+    zorep_fed "cat game.dat" --format "$format" - - || return
+    check_outcome 0 || fail "$format, - -: $REASON" || return
+    check_export "$format" "$dir/stdout.bin" || fail "$format, - -: $REASON" || return
+  done
+  check_settings_kept || return
+  check_files "$dir" game.dat other.dat zorep.ini out.report out.text out.csv out.json stdout.bin \
+    said.txt || return
+}
+
+# Standard input that is no save: status 1, the usual message naming "-",
+# nothing written; a save followed by more than a save can hold, and an
+# endless one, are read no further than that bound.
+scenario_input_not_a_save() {
+  local case name feed
+  for case in "empty|true" "short|head -c 2367 game.dat" "foreign|cat other.dat" \
+    "endless-foreign|cat /dev/zero" "too-long|cat game.dat; head -c 1100000 /dev/zero" \
+    "endless|cat game.dat /dev/zero"; do
+    IFS='|' read -r name feed <<<"$case"
+    row "input-$name"
+    zorep_fed "$feed" --format=csv - out.csv || return
+    check_outcome 1 || fail "$name: $REASON" || return
+    grep -qE "^zorep: -: ($NOT_SAVE)" "$dir/said.txt" ||
+      fail "$name: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$name: $REASON" || return
+  done
 }
 
 # An existing report is replaced whole; "--" lets a name start with "-".
@@ -173,6 +252,16 @@ scenario_usage() {
     grep -qE "$USAGE" "$dir/said.txt" || fail "$args: no usage: $(cat "$dir/said.txt")" || return
     check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$args: $REASON" || return
   done
+  # The format forgotten is named as a missing value.
+  for args in "--format game.dat" "game.dat out.txt --format" "--format= game.dat out.txt" \
+    "--format game.dat out.csv"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    zorep $args || return
+    check_outcome 2 || fail "$args: $REASON" || return
+    grep -qE '"--format" (needs a value|には値が要ります)' "$dir/said.txt" ||
+      fail "$args: not named a missing value: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$args: $REASON" || return
+  done
   check_settings_kept || return
 }
 
@@ -211,6 +300,9 @@ scenario_full_output() {
 }
 
 add_scenario formats scenario_formats
+add_scenario json-time scenario_json_time
+add_scenario save-from-input scenario_save_from_input
+add_scenario input-not-a-save scenario_input_not_a_save
 add_scenario replace scenario_replace
 add_scenario failures scenario_failures
 add_scenario save-as-report scenario_save_as_report

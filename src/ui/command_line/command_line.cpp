@@ -43,7 +43,8 @@ constexpr char kHelp[] =
     "\n"
     "zorep [--format=FORMAT] SAVE REPORT writes the report of SAVE to REPORT,\n"
     "exactly that name, and asks nothing: an existing file is replaced, and\n"
-    "\"-\" is standard output.  zorep.ini is neither read nor written.  Exit\n"
+    "\"-\" is standard output; \"-\" as SAVE reads the save from standard input\n"
+    "(at most 1 MiB).  zorep.ini is neither read nor written.  Exit\n"
     "status: 0 when the report is complete; 1 when anything failed, with one\n"
     "line on standard error that says why; 2 for a wrong command line.\n"
     "\n"
@@ -52,7 +53,10 @@ constexpr char kHelp[] =
     "          (the default)\n"
     "  text    the same lines in UTF-8\n"
     "  csv     a table for spreadsheets, in UTF-8: one row for each stage\n"
-    "  json    one JSON object: the save's time, its total and the 62 stages\n"
+    "  json    one JSON object: \"saved_at\", the save's time as the CSV has it\n"
+    "          with T for the blank (\"2001-11-28T23:59:58\", local time);\n"
+    "          \"total_carried_over_days\"; \"stages\", the 62 stages in order, each\n"
+    "          with \"stage\", \"title\" and the six values by the CSV's names\n"
     "\n"
     "Options:\n"
     "  --format=FORMAT  the form of the report written to REPORT\n"
@@ -93,7 +97,8 @@ constexpr char kHelpJapanese[] =
     "\n"
     "zorep [--format=形式] セーブ レポート は、セーブのレポートを、何も尋ねずに\n"
     "その名前のとおりに書き出します。既にあるファイルは置き換え、\"-\" は標準\n"
-    "出力です。zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
+    "出力です。セーブを \"-\" にすると標準入力から読みます (1 MiB まで)。\n"
+    "zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
     "最後まで書けたら 0、失敗したら 1 (理由を標準エラー出力に 1 行で表示)、\n"
     "コマンドラインの誤りは 2 です。\n"
     "\n"
@@ -102,7 +107,10 @@ constexpr char kHelpJapanese[] =
     "          (指定しないときはこれです)\n"
     "  text    同じ行を UTF-8 で\n"
     "  csv     表計算ソフト向けの表 (UTF-8)。1 ステージ 1 行です\n"
-    "  json    セーブの日時、合計、62 ステージを持つ JSON オブジェクト 1 つ\n"
+    "  json    JSON オブジェクト 1 つ。\"saved_at\" はセーブの日時で、CSV と同じ\n"
+    "          文字列の空白を T にしたもの (\"2001-11-28T23:59:58\"、ローカル時刻)、\n"
+    "          \"total_carried_over_days\" は合計、\"stages\" は 62 ステージの配列で、\n"
+    "          各ステージは \"stage\"、\"title\" と CSV と同じ名前の 6 つの値を持ちます\n"
     "\n"
     "オプション:\n"
     "  --format=形式  レポートの形式\n"
@@ -119,6 +127,7 @@ struct Words {
   const char* unknownFormat;  // %s: the format
   const char* extra;          // %s: the first argument too many
   const char* missing;        // the report's name is missing
+  const char* missingValue;   // %s: the option without its value
   const char* cannotPrint;    // --help or --version could not be written
 };
 
@@ -129,6 +138,7 @@ constexpr Words kEnglish = {
     "unknown format \"%s\" (report, text, csv or json)",
     "extra argument \"%s\"",
     "--format needs SAVE and REPORT",
+    "the option \"%s\" needs a value: report, text, csv or json",
     "the text could not be written to standard output",
 };
 
@@ -139,6 +149,7 @@ constexpr Words kJapanese = {
     "形式 \"%s\" はありません (report、text、csv、json のどれかです)",
     "引数 \"%s\" は余分です",
     "--format にはセーブとレポートの名前が要ります",
+    "オプション \"%s\" には値が要ります (report、text、csv、json のどれかです)",
     "標準出力に書き込めませんでした",
 };
 
@@ -167,6 +178,9 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
     case Misuse::kExtraArgument:
       error.Pattern(words.extra, line.culprit);
       break;
+    case Misuse::kMissingValue:
+      error.Pattern(words.missingValue, line.culprit);
+      break;
     case Misuse::kMissingOperands:
     case Misuse::kNone:
       error.Append(words.missing);
@@ -190,10 +204,15 @@ int Print(const Words& words, ui::ShowLine show, const char* text) {
   return 1;
 }
 
+// "-" is a standard stream (null), any other name a file.
+const char* StreamOrName(const char* name) {
+  return std::strcmp(name, "-") == 0 ? nullptr : name;
+}
+
 int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   ExportFailure failure;
-  if (ExportWithoutDialogs(line.save, std::strcmp(line.report, "-") == 0 ? nullptr : line.report,
-                           line.format, failure)) {
+  if (ExportWithoutDialogs(StreamOrName(line.save), StreamOrName(line.report), line.format,
+                           failure)) {
     return 0;
   }
   const bool aboutSave =
@@ -218,6 +237,30 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   return 1;
 }
 
+// An option's value: "--name=VALUE", or "--name VALUE" (`separate`), the
+// value then taken from the next argument.  True when `argument` is the
+// option `name`; `value` is then null where the value is missing: nothing
+// after the option, an empty value, or an option in the value's place.
+bool TakeValue(const char* name, int argc, const char* const* argv, int& i, const char*& value,
+               bool& separate) {
+  const std::size_t length = std::strlen(name);
+  const char* const argument = argv[i];
+  if (std::strncmp(argument, name, length) != 0) {
+    return false;
+  }
+  separate = argument[length] == '\0';
+  if (separate) {
+    const bool next = i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0');
+    value = next ? argv[++i] : nullptr;
+    return true;
+  }
+  if (argument[length] != '=') {
+    return false;
+  }
+  value = argument[length + 1] != '\0' ? argument + length + 1 : nullptr;
+  return true;
+}
+
 CommandLine Misused(CommandLine line, Misuse misuse, const char* culprit) {
   line.action = Action::kUsageError;
   line.misuse = misuse;
@@ -233,6 +276,7 @@ CommandLine Parse(int argc, const char* const* argv) {
   line.format = ReportFormat::kReport;
   line.frontEnd = ui::FrontEndRequest::kAutomatic;
   const char* formatName = nullptr;
+  bool formatSeparate = false;  // --format FORMAT, not --format=FORMAT
   const char* extra = nullptr;  // the first name past two
   int count = 0;
   bool optionsEnded = false;
@@ -255,10 +299,10 @@ CommandLine Parse(int argc, const char* const* argv) {
     } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
       line.action = Action::kVersion;
       return line;
-    } else if (std::strncmp(argument, "--format=", 9) == 0) {
-      formatName = argument + 9;
-    } else if (std::strcmp(argument, "--format") == 0 && i + 1 < argc) {
-      formatName = argv[++i];
+    } else if (TakeValue("--format", argc, argv, i, formatName, formatSeparate)) {
+      if (formatName == nullptr) {
+        return Misused(line, Misuse::kMissingValue, "--format");
+      }
     } else if (std::strcmp(argument, "--dialogs") == 0) {
       line.frontEnd = ui::FrontEndRequest::kDialogs;
     } else if (std::strcmp(argument, "--terminal") == 0) {
@@ -281,7 +325,9 @@ CommandLine Parse(int argc, const char* const* argv) {
       }
     }
     if (line.format == ReportFormat::kCount) {
-      return Misused(line, Misuse::kUnknownFormat, formatName);
+      // "--format SAVE REPORT", the format forgotten, leaves a name short.
+      return formatSeparate && count < 2 ? Misused(line, Misuse::kMissingValue, "--format")
+                                         : Misused(line, Misuse::kUnknownFormat, formatName);
     }
     if (count < 2) {
       return Misused(line, Misuse::kMissingOperands, nullptr);

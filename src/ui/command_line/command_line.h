@@ -45,6 +45,7 @@ enum class Misuse {
   kUnknownFormat,    // `culprit` is the format's name
   kExtraArgument,    // `culprit` is the first argument too many
   kMissingOperands,  // --format without SAVE and REPORT
+  kMissingValue,     // `culprit` is the option whose value is missing
 };
 
 // Saves dropped at once are taken up to this many.
