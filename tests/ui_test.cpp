@@ -288,7 +288,7 @@ TEST(CommandLine, AMissingValueIsNamedInBothLanguages) {
     std::string says;
   } cases[] = {
       {Language::kEnglish,
-       "zorep: the option \"--format\" needs a value: report, text, csv or json; "
+       "zorep: the option \"--format\" needs a value: report, text, csv, json or html; "
        "usage: zorep"},
       {Language::kJapanese,
        std::string("zorep: ") + test::readable::kMissingFormatValue + "; 使い方: zorep"},

@@ -1,8 +1,9 @@
 // An export without dialogs, for scripts: one save file to one report, in
-// one of four forms, with nothing asked and zorep.ini left alone.
+// one of five forms, with nothing asked and zorep.ini left alone.
 #pragma once
 
 #include "platform/platform.h"
+#include "report/stage_formats.h"
 #include "run/user_interface.h"
 #include "save/save_summary.h"
 
@@ -13,7 +14,17 @@ enum class ReportFormat : int {
   kText,    // the same lines in UTF-8 with LF line ends
   kCsv,     // a table for spreadsheets
   kJson,
+  kHtml,  // a page for people, with bars
   kCount
+};
+
+// What an export writes besides the save's values.
+struct ExportForm {
+  ReportFormat format;
+  // The older save whose values the changes are counted from (not with
+  // kReport, whose form is fixed); null: none.
+  const SaveSummary* older;
+  const PageWords* pageWords;  // the page's words: kHtml writes nothing without them
 };
 
 // Why an export failed: the message, and the cause of the file failure
@@ -47,6 +58,16 @@ inline constexpr std::uint32_t kMostSaveInput = 1024 * 1024;
 // otherwise `failure` says why.  Of an input that is not a save, no more
 // than kSaveLength bytes are read.
 bool ReadSaveFromInput(SaveSummary& summary, ExportFailure& failure);
+
+// Reads the save file `path`, or standard input when it is null, into
+// `summary`; false, with `failure` saying why, when it cannot be read or is
+// not a save.
+bool ReadSaveForExport(const char* path, SaveSummary& summary, ExportFailure& failure);
+
+// Writes the report of `summary`, read from `savePath` (null: standard
+// input), in `form` to `reportPath` as ExportWithoutDialogs does.
+bool ExportSummary(const SaveSummary& summary, const char* savePath, const char* reportPath,
+                   const ExportForm& form, ExportFailure& failure);
 
 // Reads the save file `savePath` (null: standard input), checks it, and
 // writes its report in `format` to `reportPath`, exactly that name,

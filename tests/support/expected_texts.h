@@ -38,7 +38,7 @@ inline constexpr char kReportIsASave[] =
 
 // The command line's word for an option given without its value.
 inline constexpr char kMissingFormatValue[] =
-    "オプション \"--format\" には値が要ります (report、text、csv、json のどれかです)";
+    "オプション \"--format\" には値が要ります (report、text、csv、json、html のどれかです)";
 
 // What stands before the name of a file that zorep kept.
 inline constexpr char kKeptLabel[] = "残したファイル: ";

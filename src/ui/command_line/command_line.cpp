@@ -15,7 +15,7 @@ using ui::Language;
 
 constexpr char kHelp[] =
     "usage: zorep [--dialogs | --terminal] [SAVE]\n"
-    "       zorep [--format=FORMAT] SAVE REPORT\n"
+    "       zorep [--format=FORMAT] [--compare=OLDER] SAVE REPORT\n"
     "       zorep --help | --version\n"
     "\n"
     "Exports a save file of the game as a stage report.\n"
@@ -57,9 +57,15 @@ constexpr char kHelp[] =
     "          with T for the blank (\"2001-11-28T23:59:58\", local time);\n"
     "          \"total_carried_over_days\"; \"stages\", the 62 stages in order, each\n"
     "          with \"stage\", \"title\" and the six values by the CSV's names\n"
+    "  html    a page to look at and share: the values in a table, with bars\n"
+    "\n"
+    "--compare=OLDER adds what changed from the save OLDER to SAVE, stage by\n"
+    "stage, to text, csv (six more columns), json (a \"change\" object for each\n"
+    "stage) and html; not to report, whose form is fixed.\n"
     "\n"
     "Options:\n"
     "  --format=FORMAT  the form of the report written to REPORT\n"
+    "  --compare=OLDER  show what changed since the save OLDER\n"
     "  --dialogs        ask through the desktop's dialogs\n"
     "  --terminal       ask through prompts on the terminal\n"
     "  --hold           with the prompts, wait for Enter before ending\n"
@@ -69,7 +75,7 @@ constexpr char kHelp[] =
 
 constexpr char kHelpJapanese[] =
     "使い方: zorep [--dialogs | --terminal] [セーブ]\n"
-    "        zorep [--format=形式] セーブ レポート\n"
+    "        zorep [--format=形式] [--compare=古いセーブ] セーブ レポート\n"
     "        zorep --help | --version\n"
     "\n"
     "ゲームのセーブファイルから、ステージごとの成績のレポートを作ります。\n"
@@ -111,9 +117,15 @@ constexpr char kHelpJapanese[] =
     "          文字列の空白を T にしたもの (\"2001-11-28T23:59:58\"、ローカル時刻)、\n"
     "          \"total_carried_over_days\" は合計、\"stages\" は 62 ステージの配列で、\n"
     "          各ステージは \"stage\"、\"title\" と CSV と同じ名前の 6 つの値を持ちます\n"
+    "  html    見て共有するためのページ。値の表と棒グラフです\n"
+    "\n"
+    "--compare=古いセーブ は、古いセーブからの変化をステージごとに加えます。\n"
+    "text、csv (6 列が増えます)、json (各ステージに \"change\")、html で使え、\n"
+    "形式が決まっている report では使えません。\n"
     "\n"
     "オプション:\n"
     "  --format=形式  レポートの形式\n"
+    "  --compare=古いセーブ  古いセーブからの変化を加えます\n"
     "  --dialogs      デスクトップのダイアログで尋ねます\n"
     "  --terminal     端末のプロンプトで尋ねます\n"
     "  --hold         プロンプトの最後に Enter を待ってから終了します\n"
@@ -127,29 +139,37 @@ struct Words {
   const char* unknownFormat;  // %s: the format
   const char* extra;          // %s: the first argument too many
   const char* missing;        // the report's name is missing
-  const char* missingValue;   // %s: the option without its value
+  const char* missingFormat;  // %s: --format, without its value
+  const char* missingOlder;   // %s: --compare, without its value
+  const char* compareReport;  // --compare with the report
   const char* cannotPrint;    // --help or --version could not be written
 };
 
 constexpr Words kEnglish = {
-    "usage: zorep [--dialogs | --terminal] [SAVE] | zorep [--format=FORMAT] SAVE REPORT | "
+    "usage: zorep [--dialogs | --terminal] [SAVE] | zorep [--format=FORMAT] [--compare=OLDER] "
+    "SAVE REPORT | "
     "zorep --help",
     "unknown option \"%s\"",
-    "unknown format \"%s\" (report, text, csv or json)",
+    "unknown format \"%s\" (report, text, csv, json or html)",
     "extra argument \"%s\"",
     "--format needs SAVE and REPORT",
-    "the option \"%s\" needs a value: report, text, csv or json",
+    "the option \"%s\" needs a value: report, text, csv, json or html",
+    "the option \"%s\" needs a value: the older save file",
+    "--compare needs a format that shows changes: text, csv, json or html",
     "the text could not be written to standard output",
 };
 
 constexpr Words kJapanese = {
-    "使い方: zorep [--dialogs | --terminal] [セーブ] | zorep [--format=形式] セーブ レポート | "
+    "使い方: zorep [--dialogs | --terminal] [セーブ] | zorep [--format=形式] "
+    "[--compare=古いセーブ] セーブ レポート | "
     "zorep --help",
     "オプション \"%s\" は使えません",
-    "形式 \"%s\" はありません (report、text、csv、json のどれかです)",
+    "形式 \"%s\" はありません (report、text、csv、json、html のどれかです)",
     "引数 \"%s\" は余分です",
     "--format にはセーブとレポートの名前が要ります",
-    "オプション \"%s\" には値が要ります (report、text、csv、json のどれかです)",
+    "オプション \"%s\" には値が要ります (report、text、csv、json、html のどれかです)",
+    "オプション \"%s\" には値が要ります (比べる古いセーブファイルです)",
+    "--compare は変化を表示できる形式 (text、csv、json、html) と使います",
     "標準出力に書き込めませんでした",
 };
 
@@ -159,10 +179,8 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormats[] = {
-    {ReportFormat::kReport, "report"},
-    {ReportFormat::kText, "text"},
-    {ReportFormat::kCsv, "csv"},
-    {ReportFormat::kJson, "json"},
+    {ReportFormat::kReport, "report"}, {ReportFormat::kText, "text"}, {ReportFormat::kCsv, "csv"},
+    {ReportFormat::kJson, "json"},     {ReportFormat::kHtml, "html"},
 };
 static_assert(ui::EveryRowInPlace(kFormats));
 
@@ -179,7 +197,12 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
       error.Pattern(words.extra, line.culprit);
       break;
     case Misuse::kMissingValue:
-      error.Pattern(words.missingValue, line.culprit);
+      error.Pattern(
+          std::strcmp(line.culprit, "--compare") == 0 ? words.missingOlder : words.missingFormat,
+          line.culprit);
+      break;
+    case Misuse::kCompareReport:
+      error.Append(words.compareReport);
       break;
     case Misuse::kMissingOperands:
     case Misuse::kNone:
@@ -209,17 +232,12 @@ const char* StreamOrName(const char* name) {
   return std::strcmp(name, "-") == 0 ? nullptr : name;
 }
 
-int Export(Language language, ui::ShowLine show, const CommandLine& line) {
-  ExportFailure failure;
-  if (ExportWithoutDialogs(StreamOrName(line.save), StreamOrName(line.report), line.format,
-                           failure)) {
-    return 0;
-  }
-  const bool aboutSave =
-      failure.message == Message::kNotSaveFile || failure.message == Message::kCannotOpenSave;
+// Says why an export failed, naming `name` where the failure is about a file.
+int ExportFailed(Language language, ui::ShowLine show, const ExportFailure& failure,
+                 const char* name) {
   ui::ErrorLine error(show);
   if (failure.message != Message::kOutputFailed) {
-    error.Name(aboutSave ? line.save : line.report).Append(": ");
+    error.Name(name).Append(": ");
   }
   // The message's lines, and the cause, on one line.
   const char* text = ui::TextOf(failure.message, language);
@@ -235,6 +253,24 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   }
   error.Show();
   return 1;
+}
+
+int Export(Language language, ui::ShowLine show, const CommandLine& line) {
+  ExportFailure failure;
+  SaveSummary summary;
+  if (!ReadSaveForExport(StreamOrName(line.save), summary, failure)) {
+    return ExportFailed(language, show, failure, line.save);
+  }
+  SaveSummary older;
+  if (line.older != nullptr && !ReadSaveForExport(StreamOrName(line.older), older, failure)) {
+    return ExportFailed(language, show, failure, line.older);
+  }
+  const ExportForm form = {line.format, line.older != nullptr ? &older : nullptr,
+                           &ui::PageWordsOf(language)};
+  if (!ExportSummary(summary, StreamOrName(line.save), StreamOrName(line.report), form, failure)) {
+    return ExportFailed(language, show, failure, line.report);
+  }
+  return 0;
 }
 
 // An option's value: "--name=VALUE", or "--name VALUE" (`separate`), the
@@ -303,6 +339,10 @@ CommandLine Parse(int argc, const char* const* argv) {
       if (formatName == nullptr) {
         return Misused(line, Misuse::kMissingValue, "--format");
       }
+    } else if (bool separate = false; TakeValue("--compare", argc, argv, i, line.older, separate)) {
+      if (line.older == nullptr) {
+        return Misused(line, Misuse::kMissingValue, "--compare");
+      }
     } else if (std::strcmp(argument, "--dialogs") == 0) {
       line.frontEnd = ui::FrontEndRequest::kDialogs;
     } else if (std::strcmp(argument, "--terminal") == 0) {
@@ -333,6 +373,9 @@ CommandLine Parse(int argc, const char* const* argv) {
       return Misused(line, Misuse::kMissingOperands, nullptr);
     }
   }
+  if (line.older != nullptr && line.format == ReportFormat::kReport) {
+    return Misused(line, Misuse::kCompareReport, nullptr);
+  }
   if (extra != nullptr) {
     return Misused(line, Misuse::kExtraArgument, extra);
   }
@@ -348,7 +391,8 @@ void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const cha
   const bool asked = line.frontEnd != ui::FrontEndRequest::kAutomatic;
   const bool names = line.action == Action::kExport ||
                      (line.action == Action::kUsageError && line.misuse == Misuse::kExtraArgument);
-  if (!(dropping || asked) || line.formatGiven || !names || line.nameCount < 2) {
+  if (!(dropping || asked) || line.formatGiven || line.older != nullptr || !names ||
+      line.nameCount < 2) {
     return;
   }
   for (int i = 0; i < line.nameCount; ++i) {
