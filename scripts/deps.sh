@@ -39,6 +39,8 @@ add_group() {
       need python3-yaml /usr/lib/python3/dist-packages/yaml/__init__.py
       # The command line's suite sorts JSON exports as scripts do.
       need jq jq
+      # The command line's suite parses the HTML page as a browser would.
+      need python3-html5lib /usr/lib/python3/dist-packages/html5lib/__init__.py
       need valgrind valgrind
       need mandoc mandoc
       need man-db man
