@@ -5,8 +5,8 @@
 # Usage: deps.sh GROUP...
 #   native       the Linux program and its tests (the default)
 #   windows      the Windows build, Wine and the desktop tests
-#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb) and
-#                the check of the desktop entry
+#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb), the
+#                check of the desktop entry, and the HTML page in Chromium
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
@@ -71,7 +71,9 @@ add_group() {
       # A terminal window for the prompts where neither zenity nor kdialog
       # is there.
       need xterm xterm
-      need desktop-file-utils desktop-file-validate ;;
+      need desktop-file-utils desktop-file-validate
+      # The page of --format=html in a real browser, headless.
+      need chromium chromium ;;
     analyze)
       # The compile databases of the native and windows presets.
       add_group native
