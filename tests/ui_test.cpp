@@ -281,6 +281,64 @@ TEST(CommandLine, WhatEachLineAsksFor) {
   }
 }
 
+// --compare names the older save, for any format but the report's fixed
+// form; "-" is standard input there too.
+TEST(CommandLine, TheOlderSaveToCompareWith) {
+  using command_line::Action;
+  using command_line::Misuse;
+  const struct {
+    std::vector<const char*> arguments;
+    Action action;
+    Misuse misuse;
+    const char* older;
+  } cases[] = {
+      {{"zorep", "--format=csv", "--compare=old.dat", "a.dat", "b.csv"},
+       Action::kExport,
+       Misuse::kNone,
+       "old.dat"},
+      {{"zorep", "--compare", "old.dat", "--format", "html", "a.dat", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       "old.dat"},
+      {{"zorep", "--format=json", "--compare=-", "a.dat", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       "-"},
+      {{"zorep", "--format=text", "a.dat", "b.txt"}, Action::kExport, Misuse::kNone, nullptr},
+      {{"zorep", "--compare=old.dat", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kCompareReport,
+       "old.dat"},
+      {{"zorep", "--format=report", "--compare=old.dat", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kCompareReport,
+       "old.dat"},
+      {{"zorep", "--format=csv", "a.dat", "b.csv", "--compare"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       nullptr},
+      {{"zorep", "--format=csv", "--compare=", "a.dat", "b.csv"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (const char* argument : c.arguments) {
+      text += std::string(argument) + " ";
+    }
+    SCOPED_TRACE(text);
+    const command_line::CommandLine line =
+        command_line::Parse(static_cast<int>(c.arguments.size()), c.arguments.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.misuse, c.misuse);
+    EXPECT_STREQ(line.older, c.older);
+    if (c.misuse == Misuse::kMissingValue) {
+      EXPECT_STREQ(line.culprit, "--compare");
+    }
+  }
+}
+
 // A missing value is named as one, with status 2, in the user's language.
 TEST(CommandLine, AMissingValueIsNamedInBothLanguages) {
   const struct {
