@@ -106,7 +106,33 @@ constexpr CauseRow kCauses[] = {
 };
 static_assert(EveryRowInPlace(kCauses));
 
+constexpr PageWords kPageWords[] = {
+    {"en",
+     "Stage record",
+     "Saved at",
+     "Total carried-over days",
+     "Changes since the save of",
+     "The 62 stages",
+     "Stage",
+     "Title",
+     {"Elapsed days", "Occupation rate", "Penalty", "Combat efficiency", "Bonus",
+      "Carried-over days"}},
+    {"ja",
+     "ステージの記録",
+     "セーブの日時",
+     "合計繰り越し日数",
+     "比較したセーブの日時",
+     "62 ステージの成績",
+     "ステージ",
+     "タイトル",
+     {"経過日数", "占領率", "ペナルティ", "戦闘効率", "ボーナス", "繰り越し日数"}},
+};
+
 }  // namespace
+
+const PageWords& PageWordsOf(Language language) {
+  return kPageWords[language == Language::kJapanese ? 1 : 0];
+}
 
 const char* TitleOf(FileDialog dialog, Language language) {
   return In(kDialogs[IndexOf(dialog)], language);

@@ -16,6 +16,7 @@
 # kept from one run to the next as the runner's prefix is).
 set -u
 here=$(dirname "$(realpath "$0")")
+fixtures=$here/../fixtures
 source "$here/lib.sh"
 
 suite_setup() {
@@ -41,6 +42,7 @@ suite_setup() {
 # The usage, in either language: under Wine zorep.exe speaks the language
 # of the system's interface.
 USAGE='usage: zorep|使い方: zorep'
+NOT_SAVE='This is not a Zanteros save file\.|ザンテロスのセーブデータではありません。'
 
 # Makes the row's folder $work/NAME with the sample as game.dat, a file
 # that is no save as other.dat and a zorep.ini; sets dir.
@@ -57,6 +59,21 @@ row() {
 zorep() {
   (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
     </dev/null >"$dir/stdout.bin" 2>"$dir/said.txt")
+  status=$?
+}
+
+# As zorep, with standard input from what the shell command FEED writes,
+# through a pipe; or, when FEED is "<FILE", from the file FILE of $dir.
+zorep_fed() {
+  local feed=$1
+  shift
+  if [[ $feed == "<"* ]]; then
+    (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" <"${feed#<}" \
+      >"$dir/stdout.bin" 2>"$dir/said.txt")
+  else
+    (cd "$dir" && eval "$feed" | LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
+      >"$dir/stdout.bin" 2>"$dir/said.txt"; exit "${PIPESTATUS[1]}")
+  fi
   status=$?
 }
 
@@ -109,6 +126,170 @@ scenario_formats() {
   check_outcome 0 || return
   check_report "$dir/report" "$sample_report" || return
   check_files "$dir" game.dat other.dat zorep.ini report stdout.bin said.txt || return
+}
+
+# What scripts do with the JSON's time: saves of three times, exported and
+# sorted by jq on saved_at alone, come out in the order of their times (a
+# string in ISO 8601 sorts as the time does, across a year's end), and
+# jq's own fromdateiso8601 reads it once a zone is given (the save holds none).
+scenario_json_time() {
+  local when name n=0
+  row json-time
+  for when in 2002-01-05T08:00:00 2001-11-28T23:59:58 2001-12-01T00:00:00 2001-11-28T09:05:07; do
+    n=$((n + 1))
+    python3 "$fixtures/make_saves.py" at "$dir/game.dat" "$when" "$dir/save$n.dat" || return
+    zorep --format=json "save$n.dat" "save$n.json" || return
+    check_outcome 0 || return
+  done
+  name=$(cd "$dir" && jq -s -r 'sort_by(.saved_at) | map(.saved_at) | join(" ")' ./*.json) ||
+    fail "jq could not read the exports" || return
+  [ "$name" = "2001-11-28T09:05:07 2001-11-28T23:59:58 2001-12-01T00:00:00 2002-01-05T08:00:00" ] ||
+    fail "sorted by jq: $name" || return
+  name=$(jq -r '.saved_at + "Z" | fromdateiso8601 | todate' "$dir/save2.json" 2>&1) ||
+    fail "fromdateiso8601: $name" || return
+  [ "$name" = "2001-11-28T23:59:58Z" ] || fail "fromdateiso8601 | todate: $name" || return
+  check_settings_kept || return
+}
+
+# "-" as SAVE: the save from standard input, through a pipe or from a
+# file, in every format, to a file and to standard output ("- -").
+scenario_save_from_input() {
+  local format feed
+  row save-from-input
+  for format in report text csv json; do
+    for feed in "cat game.dat" "<game.dat"; do
+      rm -f "$dir/out.$format"
+      zorep_fed "$feed" --format="$format" - "out.$format" || return
+      check_outcome 0 || fail "$format, $feed: $REASON" || return
+      check_export "$format" "$dir/out.$format" || fail "$format, $feed: $REASON" || return
+    done
+    zorep_fed "cat game.dat" --format "$format" - - || return
+    check_outcome 0 || fail "$format, - -: $REASON" || return
+    check_export "$format" "$dir/stdout.bin" || fail "$format, - -: $REASON" || return
+  done
+  check_settings_kept || return
+  check_files "$dir" game.dat other.dat zorep.ini out.report out.text out.csv out.json stdout.bin \
+    said.txt || return
+}
+
+# Standard input that is no save: status 1, the usual message naming "-",
+# nothing written; a save followed by more than a save can hold, and an
+# endless one, are read no further than that bound.
+scenario_input_not_a_save() {
+  local case name feed
+  for case in "empty|true" "short|head -c 2367 game.dat" "foreign|cat other.dat" \
+    "endless-foreign|cat /dev/zero" "too-long|cat game.dat; head -c 1100000 /dev/zero" \
+    "endless|cat game.dat /dev/zero"; do
+    IFS='|' read -r name feed <<<"$case"
+    row "input-$name"
+    zorep_fed "$feed" --format=csv - out.csv || return
+    check_outcome 1 || fail "$name: $REASON" || return
+    grep -qE "^zorep: -: ($NOT_SAVE)" "$dir/said.txt" ||
+      fail "$name: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$name: $REASON" || return
+  done
+}
+
+# A Python with the HTML5 parser (python3-html5lib): Debian's own, where
+# another python3 comes first in PATH.
+html_python() {
+  local python
+  for python in python3 /usr/bin/python3; do
+    if "$python" -c 'import html5lib' 2>/dev/null; then
+      "$python" "$@"
+      return
+    fi
+  done
+  echo "python3-html5lib is not installed"
+  return 1
+}
+
+# Fails unless the page PAGE holds the values of the CSV export CSV, valid
+# HTML5 in the language LANG.
+check_page() {
+  local why
+  why=$(html_python "$here/check_formats.py" html "$1" "$2" "$3") || fail "${why:-check_formats.py failed}" || return
+}
+
+# The page: valid HTML5, nothing outside it, its 62 rows the CSV's values,
+# from a file and to standard output; its words in the user's language.
+scenario_html() {
+  row html
+  zorep --format=html game.dat page.html || return
+  check_outcome 0 || return
+  zorep --format=csv game.dat table.csv || return
+  check_outcome 0 || return
+  # Under Wine the language is the system's: en or ja alike.
+  check_page "$dir/page.html" "$dir/table.csv" "$(grep -o 'lang="[a-z]*"' "$dir/page.html" | head -1 | cut -d'"' -f2)" || return
+  [ -n "${runner[*]}" ] || grep -q '^<html lang="en">' "$dir/page.html" || fail "LC_ALL=C: not English" || return
+  zorep_fed "cat game.dat" --format=html - - || return
+  check_outcome 0 || return
+  cmp -s "$dir/stdout.bin" "$dir/page.html" || fail "the page to standard output differs" || return
+  if [ -z "${runner[*]}" ]; then
+    (cd "$dir" && LC_ALL=ja_JP.UTF-8 timeout 120 "$zorep" --format=html game.dat page-ja.html) ||
+      fail "Japanese page: status $?" || return
+    check_page "$dir/page-ja.html" "$dir/table.csv" ja || return
+    grep -q '<h1>ステージの記録</h1>' "$dir/page-ja.html" || fail "the Japanese page's heading" || return
+  fi
+  check_settings_kept || return
+}
+
+# --compare: two saves whose differences the model knows, in csv, json,
+# text and html, to files and through standard input and output.
+scenario_compare() {
+  local format why
+  row compare
+  python3 "$fixtures/make_saves.py" pair "$dir" || return
+  for format in csv json text; do
+    zorep --format="$format" --compare=older.dat newer.dat "out.$format" || return
+    check_outcome 0 || fail "$format: $REASON" || return
+    why=$(python3 "$here/check_formats.py" compare "$format" "$dir/out.$format" "$dir/model.json") ||
+      fail "${why:-check_formats.py failed}" || return
+    # The save through a pipe and the export to standard output, and the
+    # older save through a pipe: the same bytes.
+    zorep_fed "cat newer.dat" --format="$format" --compare older.dat - - || return
+    check_outcome 0 || fail "$format, - -: $REASON" || return
+    cmp -s "$dir/stdout.bin" "$dir/out.$format" || fail "$format: - - differs" || return
+    zorep_fed "cat older.dat" --format="$format" --compare=- newer.dat - || return
+    check_outcome 0 || fail "$format, --compare=-: $REASON" || return
+    cmp -s "$dir/stdout.bin" "$dir/out.$format" || fail "$format: --compare=- differs" || return
+  done
+  zorep --format=html --compare=older.dat newer.dat out.html || return
+  check_outcome 0 || return
+  check_page "$dir/out.html" "$dir/out.csv" "$(grep -o 'lang="[a-z]*"' "$dir/out.html" | head -1 | cut -d'"' -f2)" || return
+  zorep_fed "cat newer.dat" --format=html --compare=older.dat - - || return
+  check_outcome 0 || return
+  cmp -s "$dir/stdout.bin" "$dir/out.html" || fail "html: - - differs" || return
+  check_settings_kept || return
+}
+
+# The same save twice shows no change; --compare with the report is a
+# usage error; an older file that is no save, or none, is named.
+scenario_compare_failures() {
+  local case name args status_wanted expected
+  row compare-same
+  zorep --format=csv --compare=game.dat game.dat same.csv || return
+  check_outcome 0 || return
+  [ "$(tail -n +2 "$dir/same.csv" | grep -cv ',,,,,,.$')" = 0 ] || fail "changes between a save and itself" || return
+  zorep --format=json --compare=game.dat game.dat same.json || return
+  check_outcome 0 || return
+  [ "$(grep -c '"change": {}}' "$dir/same.json")" = 62 ] || fail "JSON changes between a save and itself" || return
+  for case in "with-report|--compare=game.dat game.dat out.txt|2|compare" \
+    "with-report-named|--format=report --compare=game.dat game.dat out.txt|2|compare" \
+    "no-value|--format=csv game.dat out.csv --compare|2|--compare" \
+    "older-not-a-save|--format=csv --compare=other.dat game.dat out.csv|1|other.dat" \
+    "older-missing|--format=json --compare=none.dat game.dat out.json|1|none.dat" \
+    "older-as-report|--format=csv --compare=second.dat game.dat second.dat|1|second.dat"; do
+    IFS='|' read -r name args status_wanted expected <<<"$case"
+    row "compare-$name"
+    cp "$sample" "$dir/second.dat"
+    # shellcheck disable=SC2086  # the arguments are words
+    zorep $args || return
+    check_outcome "$status_wanted" || fail "$name: $REASON" || return
+    grep -qF -- "$expected" "$dir/said.txt" || fail "$name: does not name $expected: $(cat "$dir/said.txt")" || return
+    cmp -s "$sample" "$dir/second.dat" || fail "$name: second.dat changed" || return
+    check_files "$dir" game.dat other.dat second.dat zorep.ini stdout.bin said.txt || fail "$name: $REASON" || return
+  done
 }
 
 # An existing report is replaced whole; "--" lets a name start with "-".
@@ -182,6 +363,16 @@ scenario_usage() {
     zorep $args || return
     check_outcome 2 || fail "$args: $REASON" || return
     grep -qE "$USAGE" "$dir/said.txt" || fail "$args: no usage: $(cat "$dir/said.txt")" || return
+    check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$args: $REASON" || return
+  done
+  # The format forgotten is named as a missing value.
+  for args in "--format game.dat" "game.dat out.txt --format" "--format= game.dat out.txt" \
+    "--format game.dat out.csv"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    zorep $args || return
+    check_outcome 2 || fail "$args: $REASON" || return
+    grep -qE '"--format" (needs a value|には値が要ります)' "$dir/said.txt" ||
+      fail "$args: not named a missing value: $(cat "$dir/said.txt")" || return
     check_files "$dir" game.dat other.dat zorep.ini stdout.bin said.txt || fail "$args: $REASON" || return
   done
   check_settings_kept || return
@@ -435,6 +626,12 @@ scenario_ended() {
 }
 
 add_scenario formats scenario_formats
+add_scenario json-time scenario_json_time
+add_scenario save-from-input scenario_save_from_input
+add_scenario input-not-a-save scenario_input_not_a_save
+add_scenario html scenario_html
+add_scenario compare scenario_compare
+add_scenario compare-failures scenario_compare_failures
 add_scenario replace scenario_replace
 add_scenario failures scenario_failures
 add_scenario save-as-report scenario_save_as_report

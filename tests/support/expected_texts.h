@@ -36,6 +36,10 @@ inline constexpr char kReportIsTheSave[] =
 inline constexpr char kReportIsASave[] =
     "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。";
 
+// The command line's word for an option given without its value.
+inline constexpr char kMissingFormatValue[] =
+    "オプション \"--format\" には値が要ります (report、text、csv、json、html のどれかです)";
+
 // What stands before the name of a file that zorep kept.
 inline constexpr char kKeptLabel[] = "残したファイル: ";
 // What the terminal and the desktop say once the report is written.

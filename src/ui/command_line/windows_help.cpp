@@ -5,7 +5,7 @@ namespace {
 
 constexpr char kHelp[] =
     "usage: zorep [SAVE]\n"
-    "       zorep [--format=FORMAT] SAVE REPORT\n"
+    "       zorep [--format=FORMAT] [--compare=OLDER] SAVE REPORT\n"
     "       zorep --help | --version\n"
     "\n"
     "Exports a save file of the game as a stage report.\n"
@@ -19,7 +19,8 @@ constexpr char kHelp[] =
     "\n"
     "zorep [--format=FORMAT] SAVE REPORT writes the report of SAVE to REPORT,\n"
     "exactly that name, and asks nothing: an existing file is replaced, and\n"
-    "\"-\" is standard output.  zorep.ini is neither read nor written.  Exit\n"
+    "\"-\" is standard output; \"-\" as SAVE reads the save from standard input\n"
+    "(at most 1 MiB).  zorep.ini is neither read nor written.  Exit\n"
     "status: 0 when the report is complete; 1 when anything failed, with one\n"
     "line on standard error that says why; 2 for a wrong command line.\n"
     "\n"
@@ -35,17 +36,26 @@ constexpr char kHelp[] =
     "          (the default)\n"
     "  text    the same lines in UTF-8\n"
     "  csv     a table for spreadsheets, in UTF-8: one row for each stage\n"
-    "  json    one JSON object: the save's time, its total and the 62 stages\n"
+    "  json    one JSON object: \"saved_at\", the save's time as the CSV has it\n"
+    "          with T for the blank (\"2001-11-28T23:59:58\", local time);\n"
+    "          \"total_carried_over_days\"; \"stages\", the 62 stages in order, each\n"
+    "          with \"stage\", \"title\" and the six values by the CSV's names\n"
+    "  html    a page to look at and share: the values in a table, with bars\n"
+    "\n"
+    "--compare=OLDER adds what changed from the save OLDER to SAVE, stage by\n"
+    "stage, to text, csv (six more columns), json (a \"change\" object for each\n"
+    "stage) and html; not to report, whose form is fixed.\n"
     "\n"
     "Options:\n"
     "  --format=FORMAT  the form of the report written to REPORT\n"
+    "  --compare=OLDER  show what changed since the save OLDER\n"
     "  -h, --help       show this text and end\n"
     "  -V, --version    show the version and end\n"
     "  --               the end of the options\n";
 
 constexpr char kHelpJapanese[] =
     "使い方: zorep [セーブ]\n"
-    "        zorep [--format=形式] セーブ レポート\n"
+    "        zorep [--format=形式] [--compare=古いセーブ] セーブ レポート\n"
     "        zorep --help | --version\n"
     "\n"
     "ゲームのセーブファイルから、ステージごとの成績のレポートを作ります。\n"
@@ -59,7 +69,8 @@ constexpr char kHelpJapanese[] =
     "\n"
     "zorep [--format=形式] セーブ レポート は、セーブのレポートを、何も尋ねずに\n"
     "その名前のとおりに書き出します。既にあるファイルは置き換え、\"-\" は標準\n"
-    "出力です。zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
+    "出力です。セーブを \"-\" にすると標準入力から読みます (1 MiB まで)。\n"
+    "zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
     "最後まで書けたら 0、失敗したら 1 (理由を標準エラー出力に 1 行で表示)、\n"
     "コマンドラインの誤りは 2 です。\n"
     "\n"
@@ -75,18 +86,28 @@ constexpr char kHelpJapanese[] =
     "          (指定しないときはこれです)\n"
     "  text    同じ行を UTF-8 で\n"
     "  csv     表計算ソフト向けの表 (UTF-8)。1 ステージ 1 行です\n"
-    "  json    セーブの日時、合計、62 ステージを持つ JSON オブジェクト 1 つ\n"
+    "  json    JSON オブジェクト 1 つ。\"saved_at\" はセーブの日時で、CSV と同じ\n"
+    "          文字列の空白を T にしたもの (\"2001-11-28T23:59:58\"、ローカル時刻)、\n"
+    "          \"total_carried_over_days\" は合計、\"stages\" は 62 ステージの配列で、\n"
+    "          各ステージは \"stage\"、\"title\" と CSV と同じ名前の 6 つの値を持ちます\n"
+    "  html    見て共有するためのページ。値の表と棒グラフです\n"
+    "\n"
+    "--compare=古いセーブ は、古いセーブからの変化をステージごとに加えます。\n"
+    "text、csv (6 列が増えます)、json (各ステージに \"change\")、html で使え、\n"
+    "形式が決まっている report では使えません。\n"
     "\n"
     "オプション:\n"
     "  --format=形式  レポートの形式\n"
+    "  --compare=古いセーブ  古いセーブからの変化を加えます\n"
     "  -h, --help     この説明を表示して終了します\n"
     "  -V, --version  バージョンを表示して終了します\n"
     "  --             オプションの終わり\n";
 
 constexpr char kUsage[] =
-    "usage: zorep [SAVE] | zorep [--format=FORMAT] SAVE REPORT | zorep --help";
+    "usage: zorep [SAVE] | zorep [--format=FORMAT] [--compare=OLDER] SAVE REPORT | zorep --help";
 constexpr char kUsageJapanese[] =
-    "使い方: zorep [セーブ] | zorep [--format=形式] セーブ レポート | zorep --help";
+    "使い方: zorep [セーブ] | zorep [--format=形式] [--compare=古いセーブ] セーブ レポート | "
+    "zorep --help";
 
 constexpr char kBox[] =
     "zorep exports a save file of the game as a stage report.\n"
@@ -96,8 +117,8 @@ constexpr char kBox[] =
     "\n"
     "For scripts, in a command prompt or PowerShell in this folder:\n"
     "    zorep --format=csv SAVE REPORT\n"
-    "(formats: report, text, csv, json).  There, zorep --help shows\n"
-    "the whole help.\n";
+    "(formats: report, text, csv, json, html).  There, zorep --help\n"
+    "shows the whole help.\n";
 
 constexpr char kBoxJapanese[] =
     "zorep は、ゲームのセーブファイルからステージごとの成績の\n"
@@ -109,7 +130,7 @@ constexpr char kBoxJapanese[] =
     "スクリプトでは、このフォルダーでコマンド プロンプトか\n"
     "PowerShell を開いて次のように入力します。\n"
     "    zorep --format=csv セーブ レポート\n"
-    "(形式: report、text、csv、json)。そこで zorep --help と\n"
+    "(形式: report、text、csv、json、html)。そこで zorep --help と\n"
     "入力すると、説明の全体を表示します。\n";
 
 }  // namespace
