@@ -344,6 +344,17 @@ TEST_F(PosixFaultsTest, LinksAtTheReportAndAtTheSettingsFile) {
   EXPECT_FALSE(std::filesystem::is_symlink(settings_));
   EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
   EXPECT_EQ(test::ReadBytes(planted), "somebody else's file");
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"elsewhere.txt", "game.dat", "planted", "report.txt",
+                                      "zorep.ini"}));
+
+  // A link that leads nowhere: nothing is made through it.
+  const std::string dangling = folder_.Child("dangling.txt");
+  std::filesystem::create_symlink("nowhere.txt", dangling);
+  ScriptedUser nowhere({save_, dangling});
+  EXPECT_EQ(Run(nowhere), kSaveRead);
+  EXPECT_EQ(nowhere.told, (Tolds{{Message::kCannotCreate, FileError::kMissing, dangling, ""}}));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Child("nowhere.txt")));
 }
 
 // No file that is not a regular one makes a run wait or read without end.
@@ -825,23 +836,24 @@ TEST_F(PosixFaultsTest, AFolderWithoutCreateRightsIsWrittenInPlaceAsRoot) {
   EXPECT_TRUE(Listing(temporary.path()).empty());
 }
 
-// The kernel's fs.protected_symlinks set for the object's lifetime, as
-// most systems have it, and put back afterwards.
-class ProtectedSymlinks {
+// A kernel setting of /proc/sys/fs set to 1 for the object's lifetime, as
+// most systems have it, and put back afterwards: protected_symlinks or
+// protected_regular.
+class KernelSetting {
  public:
-  ProtectedSymlinks() {
-    std::ifstream(kSetting) >> previous_;
-    std::ofstream(kSetting) << "1\n";
+  explicit KernelSetting(const char* name) : path_(std::string("/proc/sys/fs/") + name) {
+    std::ifstream(path_) >> previous_;
+    std::ofstream(path_) << "1\n";
   }
-  ~ProtectedSymlinks() { std::ofstream(kSetting) << previous_ << "\n"; }
+  ~KernelSetting() { std::ofstream(path_) << previous_ << "\n"; }
   bool On() const {
     int now = 0;
-    std::ifstream(kSetting) >> now;
+    std::ifstream(path_) >> now;
     return now == 1;
   }
 
  private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  std::string path_;
   int previous_ = 0;
 };
 
@@ -853,7 +865,7 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   if (!IsRoot()) {
     GTEST_SKIP() << "needs root to plant a link as another user";
   }
-  const ProtectedSymlinks protectedSymlinks;
+  const KernelSetting protectedSymlinks("protected_symlinks");
   if (!protectedSymlinks.On()) {
     GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
   }
@@ -875,6 +887,131 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   EXPECT_EQ(test::ReadBytes(victim), "root's own\n");
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
   EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));
+}
+
+// With fs.protected_regular, the kernel refuses a write that opens another
+// user's file in a sticky folder that everyone may write, root's included.
+// zorep opens the old file without O_CREAT, so it keeps that rule itself:
+// the planted file is neither written nor replaced.
+TEST_F(PosixFaultsTest, AFilePlantedInAStickyFolderIsLeftAloneAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to plant a file as another user";
+  }
+  const KernelSetting protectedRegular("protected_regular");
+  if (!protectedRegular.On()) {
+    GTEST_SKIP() << "fs.protected_regular cannot be set here";
+  }
+  const std::string sticky = folder_.Child("sticky");
+  std::filesystem::create_directory(sticky);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string planted = sticky + "/report.txt";
+  ASSERT_EQ(RunAsOtherUser([&] {
+              const int descriptor = open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+              return descriptor >= 0 && write(descriptor, "planted\n", 8) == 8 ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+  const int plainWrite = open(planted.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  EXPECT_LT(plainWrite, 0) << "the kernel refuses a plain write to it";
+
+  ScriptedUser user({save_, planted}, test::Reply::kYes);
+  EXPECT_EQ(Run(user), kSaveRead);
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNoAccess, planted, ""}}));
+  EXPECT_EQ(test::ReadBytes(planted), "planted\n");
+  struct stat status;
+  ASSERT_EQ(stat(planted.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOtherUser);
+  EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));
+}
+
+// Another user keeps creating and removing a link at the report's name, to
+// a file that does not exist yet in a folder only root may enter, while
+// root exports again and again.  Whatever each run meets at the name, the
+// kernel decides what a link leads to: no file is ever made through it.
+TEST_F(PosixFaultsTest, ARacingPlanterNeverGetsAFileMadeThroughItsLinkAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to plant links as another user";
+  }
+  const KernelSetting protectedSymlinks("protected_symlinks");
+  if (!protectedSymlinks.On()) {
+    GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  }
+  const std::string sticky = folder_.Child("sticky");
+  const std::string closed = folder_.Child("closed");
+  std::filesystem::create_directory(sticky);
+  std::filesystem::create_directory(closed);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string victim = closed + "/victim";
+  const std::string planted = sticky + "/report.txt";
+  const pid_t planter = fork();
+  ASSERT_GE(planter, 0);
+  if (planter == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 ||
+        setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      _exit(99);
+    }
+    for (;;) {
+      (void)!symlink(victim.c_str(), planted.c_str());
+      unlink(planted.c_str());
+    }
+  }
+  int written = 0;
+  int refused = 0;
+  for (int run = 0; run < 300; ++run) {
+    ScriptedUser user({save_, planted}, test::Reply::kYes);
+    if (Run(user) == kReportWritten) {
+      ++written;
+      std::filesystem::remove(planted);  // root's report, which the planter cannot remove
+    } else {
+      ++refused;
+    }
+  }
+  kill(planter, SIGKILL);
+  waitpid(planter, nullptr, 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(victim)));
+  EXPECT_TRUE(Listing(closed).empty());
+  EXPECT_EQ(written + refused, 300);
+  std::filesystem::remove(planted);
+  EXPECT_TRUE(Listing(sticky).empty());
+}
+
+// A report that only its owner may write (mode 0200) is replaced, with its
+// mode; a folder that may be written and searched but not read (0300) takes
+// the report.  As root the rows run as another user, whom the modes bind.
+TEST_F(PosixFaultsTest, AWriteOnlyReportAndAWriteOnlyFolderTakeTheReport) {
+  const std::string dropBox = folder_.Child("drop-box");
+  std::filesystem::create_directory(dropBox);
+  const std::string dropped = dropBox + "/report.txt";
+  ASSERT_EQ(chmod(report_.c_str(), 0200), 0);
+  ASSERT_EQ(chmod(dropBox.c_str(), 0300), 0);
+  const auto exportBoth = [&] {
+    ScriptedUser user({save_, report_});
+    ScriptedUser second({save_, dropped});
+    return Run(user) * 10 + Run(second);
+  };
+  if (IsRoot()) {
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(save_.c_str(), 0644), 0);
+    for (const std::string& name : {folder_.path().string(), dropBox, report_, settings_}) {
+      ASSERT_EQ(chown(name.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    EXPECT_EQ(RunAsOtherUser(exportBoth), kReportWritten * 10 + kReportWritten);
+  } else {
+    EXPECT_EQ(exportBoth(), kReportWritten * 10 + kReportWritten);
+  }
+  struct stat status;
+  ASSERT_EQ(stat(report_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0200u);
+  ASSERT_EQ(chmod(report_.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(dropBox.c_str(), 0700), 0);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(test::ReadBytes(dropped), SampleReport());
+  EXPECT_EQ(Listing(dropBox), (std::vector<std::string>{"report.txt"}));
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"drop-box", "game.dat", "report.txt", "zorep.ini"}));
 }
 
 }  // namespace

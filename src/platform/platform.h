@@ -108,7 +108,8 @@ struct Replacement {
   std::uint32_t attributes;  // Windows: the old file's attributes
   bool existed;              // there was an old file
   bool inPlace;              // it is written in place
-  bool link;                 // Windows: the old file is a link, replaced itself
+  bool link;                 // there is a symbolic link at the name
+  bool folderUnreadable;     // POSIX: the folder may be searched and written, not read
   char destination[kReplacementNameCapacity];  // POSIX: the last part; Windows: the whole name
   char temporary[kReplacementNameCapacity];    // the new file's name, while it exists
   char copyName[kReplacementNameCapacity];     // the copy's name, while it exists
@@ -116,10 +117,11 @@ struct Replacement {
 
 // What a symbolic link at the chosen name means.
 enum class LinkUse {
-  // The user chose the name: the file it leads to is replaced and the link
-  // stays, when the system follows the link for this process (a link that
-  // the system refuses to follow, such as another user's link in a sticky
-  // folder, is refused as no access).
+  // The user chose the name: the file that the system reaches through the
+  // link for this process is written, and the link stays (on POSIX systems
+  // in place, behind a copy; a link that the system refuses to follow, such
+  // as another user's link in a sticky folder, is no access, and a link to
+  // nothing is missing: no file is ever made through a link).
   kReplaceTarget,
   // A file of zorep's own: a link (symbolic or hard) is replaced itself,
   // never written through.

@@ -175,44 +175,6 @@ std::size_t FolderPrefixLength(const char* path) {
   return static_cast<std::size_t>(FolderPartLength(path) + 1);
 }
 
-// Puts `name` after the folder prefix of `path`, in `path` itself.
-bool ReplaceLastPart(char* path, const char* name, std::size_t length) {
-  std::size_t prefix = FolderPrefixLength(path);
-  return AppendBytes(path, kPathCapacity, prefix, name, length) || Failed(FileError::kNameTooLong);
-}
-
-// Follows the symbolic links at `path` into `target`, the name of the file
-// that a write through `path` would reach (which need not exist yet).
-bool FollowLinks(const char* path, char* target) {
-  if (!CopyName(target, kPathCapacity, path, std::strlen(path))) {
-    return false;
-  }
-  constexpr int kMostLinks = 40;  // as many as the kernel follows in a path
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    struct stat status;
-    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) {
-      return true;
-    }
-    char link[kPathCapacity];
-    const ssize_t length = readlink(target, link, sizeof link);
-    if (length < 0) {
-      return FailedWithErrno();
-    }
-    if (static_cast<std::size_t>(length) >= sizeof link) {
-      return Failed(FileError::kNameTooLong);
-    }
-    // An absolute link replaces the name; a relative one counts from the
-    // folder that holds the link.
-    const bool done = link[0] == '/'
-                          ? CopyName(target, kPathCapacity, link, static_cast<std::size_t>(length))
-                          : ReplaceLastPart(target, link, static_cast<std::size_t>(length));
-    if (!done) {
-      return false;
-    }
-  }
-  return Failed(FileError::kNotRegularFile);
-}
-
 // ---------------------------------------------------------------------------
 // Signals.  While a replacement has made something, a signal that ends the
 // process first undoes it - removes the new file, or writes the old bytes
@@ -669,6 +631,7 @@ void Clear(Replacement& replacement) {
   replacement.existed = false;
   replacement.inPlace = false;
   replacement.link = false;
+  replacement.folderUnreadable = false;
   replacement.destination[0] = '\0';
   replacement.temporary[0] = '\0';
   replacement.copyName[0] = '\0';
@@ -756,6 +719,16 @@ Kept KeepIdentity(int made, const struct stat& old) {
   return owned && (status.st_mode & 07777) == mode ? Kept::kYes : Kept::kNot;
 }
 
+// Makes the names of `folder`, the destination's folder or the copy's,
+// durable.  A destination's folder opened without the right to read it
+// cannot be synced; the sync of the new file itself stands alone then.
+bool SyncFolder(const Replacement& replacement, int folder) {
+  if (replacement.folderUnreadable && folder == static_cast<int>(replacement.folder)) {
+    return true;
+  }
+  return Retried([&] { return systemCalls.fsync(folder); }) == 0;
+}
+
 // Opens the folder of `target` and notes its last part as the destination.
 bool OpenFolderOf(const char* target, Replacement& replacement) {
   const std::size_t prefix = FolderPrefixLength(target);
@@ -771,7 +744,14 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
     std::memcpy(folder, target, prefix);
     folder[prefix] = '\0';
   }
-  const int descriptor = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  int descriptor = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (descriptor < 0 && errno == EACCES) {
+    // A folder that may be searched and written but not read (a drop box,
+    // mode 0300 or 1733) still takes the report; it cannot be listed nor
+    // synced, so nothing is swept there and its sync is left out.
+    descriptor = Retried([&] { return open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    replacement.folderUnreadable = descriptor >= 0;
+  }
   if (descriptor < 0) {
     return FailedWithErrno();
   }
@@ -779,15 +759,49 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
   return true;
 }
 
-// Opens the old file, found as `old`, for writing and holds it.  A file
-// that this process may not write, or that grants nobody the right to,
-// is read-only.
-bool HoldOldFile(Replacement& replacement, struct stat& old) {
-  const int descriptor = Retried([&] {
-    return openat(static_cast<int>(replacement.folder), replacement.destination,
-                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
+// The kernel's fs.protected_regular setting: 0 (off), 1 or 2.
+int ProtectedRegular() {
+  const int descriptor = open("/proc/sys/fs/protected_regular", O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
+    return 0;
+  }
+  char digit = '0';
+  const bool read = Retried([&] { return ::read(descriptor, &digit, 1); }) == 1;
+  close(descriptor);
+  return read && digit >= '0' && digit <= '9' ? digit - '0' : 0;
+}
+
+// What fs.protected_regular makes the kernel refuse to a write that opens
+// an existing file with O_CREAT: in a sticky folder that others may write,
+// a file that is neither this user's nor the folder owner's.  The replacement
+// opens the old file without O_CREAT, so it asks this of the folder itself.
+bool ProtectedInStickyFolder(int folder, const struct stat& old) {
+  struct stat status;
+  if (fstat(folder, &status) != 0 || (status.st_mode & S_ISVTX) == 0 ||
+      old.st_uid == status.st_uid || old.st_uid == geteuid()) {
+    return false;
+  }
+  const int level = ProtectedRegular();
+  return level >= 1 &&
+         ((status.st_mode & S_IWOTH) != 0 || (level >= 2 && (status.st_mode & S_IWGRP) != 0));
+}
+
+// Opens the old file, found as `old`, for writing and holds it: the name
+// itself, or with `throughLink` the file that the kernel reaches through the
+// link at the name, for this process and at this moment.  A file that
+// grants nobody the right to write is read-only; one that this process may
+// write but not read is opened for writing alone.
+bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
+  const int folder = static_cast<int>(replacement.folder);
+  const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
+  int descriptor = Retried([&] { return openat(folder, replacement.destination, O_RDWR | flags); });
+  if (descriptor < 0 && errno == EACCES) {
+    descriptor = Retried([&] { return openat(folder, replacement.destination, O_WRONLY | flags); });
+  }
+  if (descriptor < 0) {
+    if (errno == ENOENT && throughLink) {
+      return Failed(FileError::kMissing);  // never a file made through a link
+    }
     return errno == EACCES || errno == EPERM || errno == EROFS ? Failed(FileError::kReadOnly)
                                                                : FailedWithErrno();
   }
@@ -796,11 +810,17 @@ bool HoldOldFile(Replacement& replacement, struct stat& old) {
   if (fstat(descriptor, &opened) != 0) {
     return FailedWithErrno();
   }
+  if (!S_ISREG(opened.st_mode)) {
+    return Failed(FileError::kNotRegularFile);
+  }
   if (!SameFile(opened, old)) {
     return Failed(FileError::kInUse);  // replaced by another program meanwhile
   }
   if ((opened.st_mode & 0222) == 0) {
     return Failed(FileError::kReadOnly);
+  }
+  if (!throughLink && ProtectedInStickyFolder(folder, opened)) {
+    return Failed(FileError::kNoAccess);
   }
   if (!TakeIfFree(descriptor)) {
     return false;
@@ -814,6 +834,9 @@ bool HoldOldFile(Replacement& replacement, struct stat& old) {
 // in the temporary folder when its folder takes no new files.
 bool BeginInPlace(Replacement& replacement) {
   const int old = DescriptorOf(replacement.held);
+  if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
+    return Failed(FileError::kNoAccess);  // a file that may not be read cannot be copied
+  }
   const int folder = static_cast<int>(replacement.folder);
   int copy =
       CreateTemporary(folder, replacement.identity, TemporaryKind::kCopy, replacement.copyName);
@@ -840,7 +863,7 @@ bool BeginInPlace(Replacement& replacement) {
   const int copyFolder = static_cast<int>(replacement.copyFolder);
   if (!(CopyWhole(old, copy, copyBuffer, sizeof copyBuffer) || FailedWithErrno()) ||
       !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno()) ||
-      !(Retried([&] { return systemCalls.fsync(copyFolder); }) == 0 || FailedWithErrno())) {
+      !(SyncFolder(replacement, copyFolder) || FailedWithErrno())) {
     return false;
   }
   // The last look for another program's lock before the old file changes.
@@ -858,53 +881,49 @@ bool BeginInPlace(Replacement& replacement) {
 }
 
 bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
-  const bool follow = links == LinkUse::kReplaceTarget;
-  // What the system finds at the name, following links as it would for this
-  // process: a link it refuses to follow fails here.
-  struct stat old = {};
-  const int found =
-      Retried([&] { return open(path, O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)); });
-  if (found >= 0) {
-    const bool known = fstat(found, &old) == 0;
-    close(found);
-    if (!known) {
-      return FailedWithErrno();
-    }
-    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-      return Failed(FileError::kNotRegularFile);
-    }
-  } else if (errno != ENOENT) {
-    return FailedWithErrno();
-  }
-  replacement.existed = found >= 0 && S_ISREG(old.st_mode);
-
-  // The name that takes the new content: the file that a chosen link leads
-  // to, in its folder.
-  char target[kPathCapacity];
-  if (!(follow ? FollowLinks(path, target)
-               : CopyName(target, sizeof target, path, std::strlen(path))) ||
-      !OpenFolderOf(target, replacement)) {
+  // Every step goes through the folder as the kernel opened it: no name is
+  // ever looked up twice, and no link is read here.
+  if (!OpenFolderOf(path, replacement)) {
     return false;
   }
   const int folder = static_cast<int>(replacement.folder);
-  struct stat there;
-  const bool present = fstatat(folder, replacement.destination, &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (replacement.existed ? !(present && SameFile(there, old))
-                          : present && !S_ISLNK(there.st_mode)) {
-    return Failed(FileError::kInUse);  // changed by another program meanwhile
+  struct stat old = {};
+  const bool present = fstatat(folder, replacement.destination, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!present && errno != ENOENT) {
+    return FailedWithErrno();
   }
-  replacement.link = present && S_ISLNK(there.st_mode);
-  if (replacement.existed && !HoldOldFile(replacement, old)) {
+  replacement.link = present && S_ISLNK(old.st_mode);
+  if (present && !replacement.link && !S_ISREG(old.st_mode)) {
+    return Failed(FileError::kNotRegularFile);
+  }
+  // A link at a name the user chose: the file that the kernel reaches
+  // through it for this process (a link the kernel refuses to follow, as
+  // another user's in a sticky folder, is no access), written in place.
+  const bool throughLink = replacement.link && links == LinkUse::kReplaceTarget;
+  if (throughLink) {
+    if (fstatat(folder, replacement.destination, &old, 0) != 0) {
+      return FailedWithErrno();
+    }
+    if (!S_ISREG(old.st_mode)) {
+      return Failed(FileError::kNotRegularFile);
+    }
+  }
+  replacement.existed = present && (!replacement.link || throughLink);
+  if (replacement.existed && !HoldOldFile(replacement, throughLink, old)) {
     return false;
   }
   if (!IdentifyDestination(folder, replacement.destination, replacement.identity) ||
       !SweepLeftovers(replacement, replacement.existed ? old.st_uid : geteuid())) {
     return false;
   }
+  if (throughLink) {
+    return BeginInPlace(replacement);
+  }
 
   // A new file that keeps the old one's identity; else the old file written
   // in place, unless it is a file of zorep's own that another link shares.
-  const bool mayWriteInPlace = replacement.existed && (follow || old.st_nlink == 1);
+  const bool mayWriteInPlace =
+      replacement.existed && (links == LinkUse::kReplaceTarget || old.st_nlink == 1);
   if (mayWriteInPlace && old.st_nlink > 1) {
     return BeginInPlace(replacement);
   }
@@ -969,8 +988,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   confirmed = close(made) == 0 || FailedWithErrno();
   replacement.file = File{kNoDescriptor};
   // The rename itself reaches the disk with its folder.
-  confirmed =
-      (Retried([&] { return systemCalls.fsync(folder); }) == 0 || FailedWithErrno()) && confirmed;
+  confirmed = (SyncFolder(replacement, folder) || FailedWithErrno()) && confirmed;
   return true;
 }
 
@@ -990,8 +1008,7 @@ bool EndInPlace(Replacement& replacement, bool& confirmed) {
   replacement.copyName[0] = '\0';
   // Until the removal is on the disk, a crash could bring the copy back.
   confirmed =
-      Retried([&] { return systemCalls.fsync(static_cast<int>(replacement.copyFolder)); }) == 0 ||
-      FailedWithErrno();
+      SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) || FailedWithErrno();
   return true;
 }
 

@@ -531,6 +531,7 @@ void Clear(Replacement& replacement) {
   replacement.existed = false;
   replacement.inPlace = false;
   replacement.link = false;
+  replacement.folderUnreadable = false;
   replacement.destination[0] = '\0';
   replacement.temporary[0] = '\0';
   replacement.copyName[0] = '\0';
