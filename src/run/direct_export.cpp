@@ -34,6 +34,8 @@ Message MessageOf(platform::ReplacementEnd end) {
       return Message::kWriteFailedLeftover;
     case platform::ReplacementEnd::kUnconfirmed:
       return Message::kWrittenUnconfirmed;
+    case platform::ReplacementEnd::kIncomplete:
+      return Message::kWriteFailedIncomplete;
     case platform::ReplacementEnd::kDone:
     case platform::ReplacementEnd::kUndone:
       break;
@@ -61,16 +63,24 @@ bool MayTakeReport(const char* report, const char* save, Message& refusal) {
 bool WriteReportFile(const char* path, const SaveSummary& summary, ReportFormat format,
                      ExportFailure& failure) {
   static platform::Replacement replacement;
-  if (!platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement)) {
-    return Fail(failure, Message::kCannotCreate, platform::LastFileError());
-  }
-  if (!WriteFormat(replacement.file, summary, format)) {
+  failure.kept = nullptr;
+  const bool begun =
+      platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement);
+  bool written = false;
+  if (!begun) {
+    Fail(failure, Message::kCannotCreate, platform::LastFileError());
+  } else if (!WriteFormat(replacement.file, summary, format)) {
     const platform::FileError cause = platform::LastFileError();
-    return Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
+    Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
+  } else {
+    const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
+    written = end == platform::ReplacementEnd::kDone ||
+              Fail(failure, MessageOf(end), platform::LastFileError());
   }
-  const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
-  return end == platform::ReplacementEnd::kDone ||
-         Fail(failure, MessageOf(end), platform::LastFileError());
+  if (replacement.kept[0] != '\0') {
+    failure.kept = replacement.kept;
+  }
+  return written;
 }
 
 bool ExportWithoutDialogs(const char* savePath, const char* reportPath, ReportFormat format,

@@ -1,12 +1,15 @@
 // The platform layer on Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -237,17 +240,37 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 
-// Writes the bytes of `from` over those of `to` from its start, through
-// the table's writes, and cuts `to` to their length, with calls that a
-// signal handler may make: a copy of an old file, or the old bytes written
-// back from it.  False, with errno telling why, when that fails.
-bool CopyWhole(int from, int to, char* buffer, std::size_t capacity) {
+// A copy of a file written in place starts with this header, which binds
+// it to that file: the file's device and inode, what tells that inode's
+// generations apart (its birth time, and the file system's generation
+// number where it keeps one), the length of the old bytes and their
+// checksum.  Only a copy whose header, length and checksum hold, of the
+// very file it names, is ever written back.
+struct CopyHeader {
+  char mark[16];
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::uint64_t birth;       // nanoseconds since 1970; 0 where the system keeps none
+  std::uint64_t generation;  // 0 where the file system keeps none
+  std::uint64_t length;
+  std::uint64_t checksum;  // FNV-1a, 64 bits, of the old bytes
+};
+static_assert(sizeof(CopyHeader) == 64, "a header of one size on every build");
+constexpr char kCopyMark[16] = "zorep copy 1\n\n\n";
+constexpr off_t kCopyStart = sizeof(CopyHeader);
+
+// Writes the bytes of `from` from `start` on over those of `to` from its
+// start, through the table's writes, and cuts `to` to their length, with
+// calls that a signal handler may make: the old bytes written back from a
+// copy (`start` past its header).  False, with errno telling why, when that
+// fails.
+bool CopyWhole(int from, off_t start, int to, char* buffer, std::size_t capacity) {
   if (lseek(to, 0, SEEK_SET) != 0) {
     return false;
   }
   off_t offset = 0;
   for (;;) {
-    const ssize_t got = pread(from, buffer, capacity, offset);
+    const ssize_t got = pread(from, buffer, capacity, start + offset);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -286,7 +309,8 @@ extern "C" void UndoAndEnd(int signal) {
     newFilePending = 0;
   }
   if (copyPending == kWriteBackCopy &&
-      !(CopyWhole(pendingCopy, pendingOld, buffer, sizeof buffer) && fsync(pendingOld) == 0)) {
+      !(CopyWhole(pendingCopy, kCopyStart, pendingOld, buffer, sizeof buffer) &&
+        fsync(pendingOld) == 0)) {
     copyPending = 0;  // the copy stays, for the next replacement to write back
   }
   if (copyPending != 0) {
@@ -468,9 +492,13 @@ bool IdentifyDestination(int folder, const char* name, std::uint64_t& identity) 
   return true;
 }
 
+// What a file just made is: a new file, or a copy (made under the name of
+// a new file, and renamed to its copy name once whole and durable).
+enum class Made { kNewFile, kCopy };
+
 // Notes the file just made, for the signal handler to undo.
-void NoteMade(TemporaryKind kind, int folder, const char* name, int descriptor) {
-  if (kind == TemporaryKind::kNewFile) {
+void NoteMade(Made kind, int folder, const char* name, int descriptor) {
+  if (kind == Made::kNewFile) {
     pendingFolder = folder;
     std::memcpy(pendingName, name, kTemporaryNameLength + 1);
     newFilePending = 1;
@@ -482,14 +510,15 @@ void NoteMade(TemporaryKind kind, int folder, const char* name, int descriptor) 
   }
 }
 
-// Creates a file of `kind` for the destination `identity` in `folder`, its
-// name into `name` (kTemporaryNameLength + 1 bytes), held under a flock and
-// noted for the signal handler.  The ending signals wait from before its
-// creation until it is noted.  -1 when that fails.
-int CreateTemporary(int folder, std::uint64_t identity, TemporaryKind kind, char* name) {
+// Creates a file for the destination `identity` in `folder` under the
+// name of a new file, its name into `name` (kTemporaryNameLength + 1
+// bytes), held under a flock and noted for the signal handler as `kind`.
+// The ending signals wait from before its creation until it is noted.  -1
+// when that fails.
+int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    FormatTemporaryName(name, identity, RandomNumber(), kind);
+    FormatTemporaryName(name, identity, RandomNumber(), TemporaryKind::kNewFile);
     SignalsHeldBack heldBack;
     const int descriptor = Retried([&] {
       return systemCalls.create(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -520,27 +549,158 @@ int CreateTemporary(int folder, std::uint64_t identity, TemporaryKind kind, char
   return -1;
 }
 
-// The folder for the copy of a file whose own folder takes no new files.
-const char* TemporaryFolder() {
-  const char* const folder = std::getenv("TMPDIR");
-  return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+// The user's own folder for copies whose file's folder takes no new
+// files, into `path`: $XDG_STATE_HOME/zorep, or ~/.local/state/zorep.  A
+// folder that a reboot empties (/tmp) would lose them.
+bool StateFolderPath(char* path, std::size_t capacity) {
+  char state[kPathCapacity];
+  return ReadUserStateFolder(state, sizeof state) &&
+         TextBuilder(path, capacity).Append(state).Append("/zorep").Fits();
+}
+
+// Opens the state folder for copies, made first when `make`; -1 when there
+// is none.
+int OpenStateFolder(bool make) {
+  char path[kPathCapacity];
+  if (!StateFolderPath(path, sizeof path) || (make && !CreateFolders(path))) {
+    return -1;
+  }
+  return Retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+// Notes the copy `name` as kept for the user: its whole path, beside the
+// destination or in the state folder.
+void NoteKept(Replacement& replacement, bool inStateFolder, const char* name) {
+  char folder[kPathCapacity] = "";
+  if (inStateFolder) {
+    StateFolderPath(folder, sizeof folder);
+  } else {
+    CopyText(folder, sizeof folder, replacement.folderPath);
+  }
+  TextBuilder kept(replacement.kept, sizeof replacement.kept);
+  kept.Append(folder);
+  if (inStateFolder) {
+    kept.Append("/");
+  }
+  kept.Append(name);
+}
+
+// The header of a copy of the file `descriptor`, but for its length and
+// checksum.
+bool IdentifyCopied(int descriptor, CopyHeader& header) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    return false;
+  }
+  header = CopyHeader{};
+  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
+  header.device = status.st_dev;
+  header.inode = status.st_ino;
+  struct statx extended = {};
+  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 &&
+      (extended.stx_mask & STATX_BTIME) != 0) {
+    header.birth = static_cast<std::uint64_t>(extended.stx_btime.tv_sec) * 1000000000U +
+                   extended.stx_btime.tv_nsec;
+  }
+  int generation = 0;
+  if (ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0) {
+    header.generation = static_cast<std::uint32_t>(generation);
+  }
+  return true;
+}
+
+// Writes a whole copy of `old` into `copy`: its header, then its bytes.
+// False, with errno telling why, when that fails.
+bool WriteCopy(int old, int copy) {
+  CopyHeader header;
+  if (!IdentifyCopied(old, header)) {
+    return false;
+  }
+  const CopyHeader unfinished = {};  // never proves itself until the end
+  for (off_t done = 0; done < kCopyStart;) {
+    const ssize_t put = Retried([&] {
+      return systemCalls.write(copy, reinterpret_cast<const char*>(&unfinished) + done,
+                               static_cast<std::size_t>(kCopyStart - done));
+    });
+    if (put <= 0) {
+      errno = put == 0 ? ENOSPC : errno;
+      return false;
+    }
+    done += put;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = Retried([&] { return pread(old, copyBuffer, sizeof copyBuffer, offset); });
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    checksum = AddToIdentity(checksum, copyBuffer, static_cast<std::size_t>(got));
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = Retried([&] {
+        return systemCalls.write(copy, copyBuffer + done, static_cast<std::size_t>(got - done));
+      });
+      if (put <= 0) {
+        errno = put == 0 ? ENOSPC : errno;
+        return false;
+      }
+      done += put;
+    }
+    offset += got;
+  }
+  header.length = static_cast<std::uint64_t>(offset);
+  header.checksum = checksum;
+  return Retried([&] { return pwrite(copy, &header, sizeof header, 0); }) ==
+         static_cast<ssize_t>(sizeof header);
+}
+
+// True when `copy` is a whole copy of the very file `old`: its header is
+// one of a copy, names that file's identity now, and its length and
+// checksum are those of the bytes that follow it.
+bool CopyProvesItself(int copy, int old) {
+  CopyHeader header;
+  CopyHeader now;
+  struct stat status;
+  if (Retried([&] { return pread(copy, &header, sizeof header, 0); }) !=
+          static_cast<ssize_t>(sizeof header) ||
+      std::memcmp(header.mark, kCopyMark, sizeof header.mark) != 0 || !IdentifyCopied(old, now) ||
+      header.device != now.device || header.inode != now.inode || header.birth != now.birth ||
+      header.generation != now.generation || fstat(copy, &status) != 0 ||
+      static_cast<std::uint64_t>(status.st_size) != kCopyStart + header.length) {
+    return false;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  for (off_t offset = kCopyStart; offset < status.st_size;) {
+    const ssize_t got = Retried([&] { return pread(copy, copyBuffer, sizeof copyBuffer, offset); });
+    if (got <= 0) {
+      return false;
+    }
+    checksum = AddToIdentity(checksum, copyBuffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return checksum == header.checksum;
 }
 
 // What a sweep of one folder looks for.
 struct SweepScope {
-  std::uint64_t identity;  // the destination's
-  int old;                 // the old file, held; -1 when there is none
-  uid_t owner;             // the old file's owner
-  bool copiesOnly;         // new files are left alone (another folder's)
+  Replacement* replacement;  // the destination's, whose `kept` names a copy left as it is
+  int old;                   // the old file, held; -1 when there is none
+  uid_t owner;               // the old file's owner
+  bool stateFolder;          // the state folder, where a new file is an unfinished copy
 };
 
-// Removes the new files of the destination in `folder` (unless
-// `copiesOnly`) that no living run holds, and writes back into the old file
-// each copy of it that no living run holds, then removes the copy.  Only
-// what a run of this process's user made is touched: a regular file of one
-// link, this user's (or, a new file, the destination owner's, which it may
-// have been given).  False when a copy could not be written back or
-// removed: it stays for a later run.
+// Removes the new files of the destination in `folder` that no living run
+// holds (unfinished copies among them), and writes back into the old file
+// each copy of it that no living run holds and that proves itself a whole
+// copy of that very file, then removes the copy.  Any other copy is kept as
+// it is and named in the replacement's `kept`.  Only what a run of this
+// process's user made is touched: a regular file of one link, this user's
+// (or, a new file, the destination owner's, which it may have been given).
+// False when a copy could not be written back or removed: it stays for a
+// later run.
 bool Sweep(int folder, const SweepScope& scope) {
   const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
@@ -550,12 +710,12 @@ bool Sweep(int folder, const SweepScope& scope) {
     }
     return true;  // a folder that cannot be read holds nothing of ours to find
   }
+  const std::uint64_t identity = scope.replacement->identity;
   bool wroteBack = false;
   bool swept = true;
   while (const dirent* entry = readdir(entries)) {
-    const bool newFile = !scope.copiesOnly &&
-                         IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kNewFile);
-    if (!newFile && !IsTemporaryNameOf(entry->d_name, scope.identity, TemporaryKind::kCopy)) {
+    const bool newFile = IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kNewFile);
+    if (!newFile && !IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kCopy)) {
       continue;
     }
     char name[kTemporaryNameLength + 1];
@@ -571,20 +731,23 @@ bool Sweep(int folder, const SweepScope& scope) {
     const bool leftover =
         flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &status) == 0 &&
         S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-        (status.st_uid == geteuid() || (newFile && status.st_uid == scope.owner)) &&
+        (status.st_uid == geteuid() ||
+         (newFile && !scope.stateFolder && status.st_uid == scope.owner)) &&
         fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named);
     if (leftover && newFile) {
       systemCalls.unlink(folder, name);  // or it stays for a later run
-    } else if (leftover) {
+    } else if (leftover && scope.old >= 0 && CopyProvesItself(descriptor, scope.old)) {
       // The old bytes of a file that a killed run was writing in place.
-      const bool back =
-          scope.old < 0 || (CopyWhole(descriptor, scope.old, copyBuffer, sizeof copyBuffer) &&
-                            Retried([&] { return systemCalls.fsync(scope.old); }) == 0);
-      if (back && systemCalls.unlink(folder, name) == 0) {
+      if (CopyWhole(descriptor, kCopyStart, scope.old, copyBuffer, sizeof copyBuffer) &&
+          Retried([&] { return systemCalls.fsync(scope.old); }) == 0 &&
+          systemCalls.unlink(folder, name) == 0) {
         wroteBack = true;
       } else {
         swept = FailedWithErrno();
       }
+    } else if (leftover) {
+      // Not a whole copy of this file: never written anywhere, and said.
+      NoteKept(*scope.replacement, scope.stateFolder, name);
     }
     close(descriptor);
   }
@@ -597,25 +760,24 @@ bool Sweep(int folder, const SweepScope& scope) {
 }
 
 // What killed runs left for the destination: in its folder, and copies in
-// the temporary folder.
-bool SweepLeftovers(const Replacement& replacement, uid_t owner) {
+// the state folder.
+bool SweepLeftovers(Replacement& replacement, uid_t owner) {
   const int folder = static_cast<int>(replacement.folder);
-  SweepScope scope = {replacement.identity,
-                      replacement.existed ? DescriptorOf(replacement.held) : -1, owner, false};
+  SweepScope scope = {&replacement, replacement.existed ? DescriptorOf(replacement.held) : -1,
+                      owner, false};
   if (!Sweep(folder, scope)) {
     return false;
   }
-  const int temporary =
-      Retried([&] { return open(TemporaryFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (temporary < 0) {
+  const int state = OpenStateFolder(false);
+  if (state < 0) {
     return true;
   }
   struct stat a;
   struct stat b;
-  const bool same = fstat(temporary, &a) == 0 && fstat(folder, &b) == 0 && SameFile(a, b);
-  scope.copiesOnly = true;
-  const bool swept = same || Sweep(temporary, scope);
-  close(temporary);
+  const bool same = fstat(state, &a) == 0 && fstat(folder, &b) == 0 && SameFile(a, b);
+  scope.stateFolder = true;
+  const bool swept = same || Sweep(state, scope);
+  close(state);
   return swept;
 }
 
@@ -635,6 +797,7 @@ void Clear(Replacement& replacement) {
   replacement.destination[0] = '\0';
   replacement.temporary[0] = '\0';
   replacement.copyName[0] = '\0';
+  replacement.folderPath[0] = '\0';
 }
 
 // Lets everything go that a replacement holds.
@@ -659,9 +822,10 @@ void Finish(Replacement& replacement) {
 }
 
 // Undoes what a replacement made: the new file removed; the old bytes
-// written back from the copy, and the copy removed.  True when nothing is
-// left.  Calls no Failed: the cause of what led here stays.
-bool Undo(Replacement& replacement) {
+// written back from the copy, and the copy removed.  Where the old bytes
+// could not be written back, the copy stays, named in `kept`, for the next
+// run to write back.  Calls no Failed: the cause of what led here stays.
+ReplacementEnd Undo(Replacement& replacement) {
   const int folder = static_cast<int>(replacement.folder);
   const int copyFolder = static_cast<int>(replacement.copyFolder);
   bool clean = true;
@@ -673,25 +837,76 @@ bool Undo(Replacement& replacement) {
   if (replacement.copyName[0] != '\0') {
     const bool oldBytesBack =
         !replacement.inPlace ||
-        (CopyWhole(DescriptorOf(replacement.copy), DescriptorOf(replacement.held), copyBuffer,
-                   sizeof copyBuffer) &&
+        (CopyWhole(DescriptorOf(replacement.copy), kCopyStart, DescriptorOf(replacement.held),
+                   copyBuffer, sizeof copyBuffer) &&
          Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
-    // A copy whose bytes are not back stays, for the next run to write back.
-    const bool removed =
-        oldBytesBack &&
-        (systemCalls.unlink(copyFolder, replacement.copyName) == 0 || errno == ENOENT);
-    clean = clean && removed;
+    if (!oldBytesBack) {
+      NoteKept(replacement, copyFolder != folder, replacement.copyName);
+      Finish(replacement);
+      return ReplacementEnd::kIncomplete;
+    }
+    clean = (systemCalls.unlink(copyFolder, replacement.copyName) == 0 || errno == ENOENT) && clean;
   }
   Finish(replacement);
-  return clean;
+  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
 }
 
 // What keeping an old file's identity on a new file came to.
 enum class Kept { kYes, kNot, kFailed };
 
-// Gives the new file `made` the owner, group and permissions of `old`:
-// setuid and setgid only with the owner and group they were set for.
-Kept KeepIdentity(int made, const struct stat& old) {
+// The names of the extended attributes of `descriptor` into `names`, each
+// ended by a NUL; their length, 0 for none (a file system that keeps none
+// included), -1 when they cannot be read.
+ssize_t AttributeNames(int descriptor, char* names, std::size_t capacity) {
+  const ssize_t length = flistxattr(descriptor, names, capacity);
+  if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    return 0;
+  }
+  return length;
+}
+
+bool HasName(const char* names, ssize_t length, const char* name) {
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    if (std::strcmp(names + at, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives the new file `made` exactly the extended attributes of `old`: its
+// POSIX ACL (system.posix_acl_access) and security labels among them, and
+// none that `made` got from its folder (an inherited default ACL).  False
+// when one cannot be read, set or removed - a label this process may not
+// give - and the old file is then written in place instead.
+bool KeepAttributes(int old, int made) {
+  static char oldNames[65536];
+  static char madeNames[65536];
+  static char value[65536];  // the most a value may hold on Linux
+  const ssize_t oldLength = AttributeNames(old, oldNames, sizeof oldNames);
+  const ssize_t madeLength = AttributeNames(made, madeNames, sizeof madeNames);
+  if (oldLength < 0 || madeLength < 0) {
+    return false;
+  }
+  for (ssize_t at = 0; at < madeLength;
+       at += static_cast<ssize_t>(std::strlen(madeNames + at)) + 1) {
+    if (!HasName(oldNames, oldLength, madeNames + at) && fremovexattr(made, madeNames + at) != 0) {
+      return false;
+    }
+  }
+  for (ssize_t at = 0; at < oldLength; at += static_cast<ssize_t>(std::strlen(oldNames + at)) + 1) {
+    const ssize_t size = fgetxattr(old, oldNames + at, value, sizeof value);
+    if (size < 0 || fsetxattr(made, oldNames + at, value, static_cast<std::size_t>(size), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Gives the new file `made` the owner, group, permissions and extended
+// attributes of the old file `oldFile`, found as `old`: setuid and setgid
+// only with the owner and group they were set for.
+Kept KeepIdentity(int made, int oldFile, const struct stat& old) {
   struct stat status;
   if (fstat(made, &status) != 0) {
     FailedWithErrno();
@@ -710,6 +925,11 @@ Kept KeepIdentity(int made, const struct stat& old) {
   if (systemCalls.fchmod(made, mode) != 0) {
     FailedWithErrno();
     return Kept::kFailed;
+  }
+  // The ACL after the mode: its mask then stands in the group's bits, as
+  // it did on the old file.
+  if (!KeepAttributes(oldFile, made)) {
+    return Kept::kNot;
   }
   if (fstat(made, &status) != 0) {
     FailedWithErrno();
@@ -756,6 +976,8 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
     return FailedWithErrno();
   }
   replacement.folder = descriptor;
+  std::memcpy(replacement.folderPath, target, prefix);
+  replacement.folderPath[prefix] = '\0';
   return true;
 }
 
@@ -830,16 +1052,17 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
   return true;
 }
 
-// The old file written in place: first a durable copy of it, beside it, or
-// in the temporary folder when its folder takes no new files.
+// The old file written in place: first a whole copy of it, beside it, or
+// in the user's state folder when its folder takes no new files.  The copy
+// is written under the name of a new file, made durable, and only then
+// given its copy name: a copy of that name is always whole.
 bool BeginInPlace(Replacement& replacement) {
   const int old = DescriptorOf(replacement.held);
   if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
     return Failed(FileError::kNoAccess);  // a file that may not be read cannot be copied
   }
   const int folder = static_cast<int>(replacement.folder);
-  int copy =
-      CreateTemporary(folder, replacement.identity, TemporaryKind::kCopy, replacement.copyName);
+  int copy = CreateTemporary(folder, replacement.identity, Made::kCopy, replacement.copyName);
   if (copy >= 0) {
     replacement.copyFolder = folder;
   } else {
@@ -847,23 +1070,35 @@ bool BeginInPlace(Replacement& replacement) {
       return false;
     }
     lastError = FileError::kNone;
-    const int temporary =
-        Retried([&] { return open(TemporaryFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (temporary < 0) {
-      return FailedWithErrno();
+    const int state = OpenStateFolder(true);
+    if (state < 0) {
+      return lastError != FileError::kNone ? false : FailedWithErrno();
     }
-    replacement.copyFolder = temporary;
-    copy = CreateTemporary(temporary, replacement.identity, TemporaryKind::kCopy,
-                           replacement.copyName);
+    replacement.copyFolder = state;
+    copy = CreateTemporary(state, replacement.identity, Made::kCopy, replacement.copyName);
     if (copy < 0) {
       return false;
     }
   }
   replacement.copy = File{copy};
   const int copyFolder = static_cast<int>(replacement.copyFolder);
-  if (!(CopyWhole(old, copy, copyBuffer, sizeof copyBuffer) || FailedWithErrno()) ||
-      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno()) ||
-      !(SyncFolder(replacement, copyFolder) || FailedWithErrno())) {
+  if (!(WriteCopy(old, copy) || FailedWithErrno()) ||
+      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno())) {
+    return false;
+  }
+  char copyName[kTemporaryNameLength + 1];
+  std::memcpy(copyName, replacement.copyName, sizeof copyName);
+  std::memcpy(copyName + kTemporaryNameLength - 4, temporary_name::EndOf(TemporaryKind::kCopy), 5);
+  if (systemCalls.rename(copyFolder, replacement.copyName, copyFolder, copyName,
+                         RENAME_NOREPLACE) != 0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    std::memcpy(replacement.copyName, copyName, sizeof copyName);
+    std::memcpy(pendingCopyName, copyName, sizeof copyName);
+  }
+  if (!(SyncFolder(replacement, copyFolder) || FailedWithErrno())) {
     return false;
   }
   // The last look for another program's lock before the old file changes.
@@ -928,7 +1163,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
     return BeginInPlace(replacement);
   }
   const int made =
-      CreateTemporary(folder, replacement.identity, TemporaryKind::kNewFile, replacement.temporary);
+      CreateTemporary(folder, replacement.identity, Made::kNewFile, replacement.temporary);
   if (made < 0) {
     // A folder that takes no new files.
     return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
@@ -937,7 +1172,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (!replacement.existed) {
     return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno();
   }
-  switch (KeepIdentity(made, old)) {
+  switch (KeepIdentity(made, DescriptorOf(replacement.held), old)) {
     case Kept::kYes:
       return true;
     case Kept::kFailed:
@@ -1017,6 +1252,7 @@ bool EndInPlace(Replacement& replacement, bool& confirmed) {
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
   lastError = FileError::kNone;
   Clear(replacement);
+  replacement.kept[0] = '\0';
   CatchEndingSignals();
   if (BeginSteps(path, links, replacement)) {
     return true;
@@ -1034,16 +1270,16 @@ ReplacementEnd CommitReplacement(Replacement& replacement) {
                                           : PutNewFileInPlace(replacement, confirmed);
   if (!placed) {
     const FileError cause = lastError;
-    const bool clean = Undo(replacement);
+    const ReplacementEnd end = Undo(replacement);
     lastError = cause;
-    return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+    return end;
   }
   Finish(replacement);
   return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
 }
 
 ReplacementEnd AbandonReplacement(Replacement& replacement) {
-  return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+  return Undo(replacement);
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {

@@ -796,6 +796,7 @@ bool EndInPlace(Replacement& replacement) {
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
   lastError = FileError::kNone;
   Clear(replacement);
+  replacement.kept[0] = '\0';
   if (BeginSteps(path, links, replacement)) {
     return true;
   }

@@ -192,9 +192,13 @@ int Print(const Words& words, ui::ShowLine show, const char* text) {
 
 int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   ExportFailure failure;
-  if (ExportWithoutDialogs(line.save, std::strcmp(line.report, "-") == 0 ? nullptr : line.report,
-                           line.format, failure)) {
+  const bool exported = ExportWithoutDialogs(
+      line.save, std::strcmp(line.report, "-") == 0 ? nullptr : line.report, line.format, failure);
+  if (exported && failure.kept == nullptr) {
     return 0;
+  }
+  if (exported) {
+    failure = {Message::kCopyKept, platform::FileError::kNone, failure.kept};
   }
   const bool aboutSave =
       failure.message == Message::kNotSaveFile || failure.message == Message::kCannotOpenSave;
@@ -214,8 +218,11 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   if (cause != nullptr) {
     error.Append(between).Append(cause);
   }
+  if (failure.kept != nullptr) {
+    error.Append(between).Append(ui::KeptLabelOf(language)).Name(failure.kept);
+  }
   error.Show();
-  return 1;
+  return exported ? 0 : 1;
 }
 
 CommandLine Misused(CommandLine line, Misuse misuse, const char* culprit) {
