@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "base/text.h"
+#include "platform/copy_header.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
 #include "platform/temporary_name.h"
@@ -240,24 +241,7 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 
-// A copy of a file written in place starts with this header, which binds
-// it to that file: the file's device and inode, what tells that inode's
-// generations apart (its birth time, and the file system's generation
-// number where it keeps one), the length of the old bytes and their
-// checksum.  Only a copy whose header, length and checksum hold, of the
-// very file it names, is ever written back.
-struct CopyHeader {
-  char mark[16];
-  std::uint64_t device;
-  std::uint64_t inode;
-  std::uint64_t birth;       // nanoseconds since 1970; 0 where the system keeps none
-  std::uint64_t generation;  // 0 where the file system keeps none
-  std::uint64_t length;
-  std::uint64_t checksum;  // FNV-1a, 64 bits, of the old bytes
-};
-static_assert(sizeof(CopyHeader) == 64, "a header of one size on every build");
-constexpr char kCopyMark[16] = "zorep copy 1\n\n\n";
-constexpr off_t kCopyStart = sizeof(CopyHeader);
+constexpr off_t kCopyBytes = kCopyStart;  // where a copy's old bytes start
 
 // Writes the bytes of `from` from `start` on over those of `to` from its
 // start, through the table's writes, and cuts `to` to their length, with
@@ -309,7 +293,7 @@ extern "C" void UndoAndEnd(int signal) {
     newFilePending = 0;
   }
   if (copyPending == kWriteBackCopy &&
-      !(CopyWhole(pendingCopy, kCopyStart, pendingOld, buffer, sizeof buffer) &&
+      !(CopyWhole(pendingCopy, kCopyBytes, pendingOld, buffer, sizeof buffer) &&
         fsync(pendingOld) == 0)) {
     copyPending = 0;  // the copy stays, for the next replacement to write back
   }
@@ -617,10 +601,10 @@ bool WriteCopy(int old, int copy) {
     return false;
   }
   const CopyHeader unfinished = {};  // never proves itself until the end
-  for (off_t done = 0; done < kCopyStart;) {
+  for (off_t done = 0; done < kCopyBytes;) {
     const ssize_t put = Retried([&] {
       return systemCalls.write(copy, reinterpret_cast<const char*>(&unfinished) + done,
-                               static_cast<std::size_t>(kCopyStart - done));
+                               static_cast<std::size_t>(kCopyBytes - done));
     });
     if (put <= 0) {
       errno = put == 0 ? ENOSPC : errno;
@@ -638,7 +622,7 @@ bool WriteCopy(int old, int copy) {
     if (got == 0) {
       break;
     }
-    checksum = AddToIdentity(checksum, copyBuffer, static_cast<std::size_t>(got));
+    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = Retried([&] {
         return systemCalls.write(copy, copyBuffer + done, static_cast<std::size_t>(got - done));
@@ -666,19 +650,17 @@ bool CopyProvesItself(int copy, int old) {
   struct stat status;
   if (Retried([&] { return pread(copy, &header, sizeof header, 0); }) !=
           static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header.mark, kCopyMark, sizeof header.mark) != 0 || !IdentifyCopied(old, now) ||
-      header.device != now.device || header.inode != now.inode || header.birth != now.birth ||
-      header.generation != now.generation || fstat(copy, &status) != 0 ||
+      !IdentifyCopied(old, now) || !NamesSameFile(header, now) || fstat(copy, &status) != 0 ||
       static_cast<std::uint64_t>(status.st_size) != kCopyStart + header.length) {
     return false;
   }
   std::uint64_t checksum = kIdentityStart;
-  for (off_t offset = kCopyStart; offset < status.st_size;) {
+  for (off_t offset = kCopyBytes; offset < status.st_size;) {
     const ssize_t got = Retried([&] { return pread(copy, copyBuffer, sizeof copyBuffer, offset); });
     if (got <= 0) {
       return false;
     }
-    checksum = AddToIdentity(checksum, copyBuffer, static_cast<std::size_t>(got));
+    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
     offset += got;
   }
   return checksum == header.checksum;
@@ -738,7 +720,7 @@ bool Sweep(int folder, const SweepScope& scope) {
       systemCalls.unlink(folder, name);  // or it stays for a later run
     } else if (leftover && scope.old >= 0 && CopyProvesItself(descriptor, scope.old)) {
       // The old bytes of a file that a killed run was writing in place.
-      if (CopyWhole(descriptor, kCopyStart, scope.old, copyBuffer, sizeof copyBuffer) &&
+      if (CopyWhole(descriptor, kCopyBytes, scope.old, copyBuffer, sizeof copyBuffer) &&
           Retried([&] { return systemCalls.fsync(scope.old); }) == 0 &&
           systemCalls.unlink(folder, name) == 0) {
         wroteBack = true;
@@ -837,7 +819,7 @@ ReplacementEnd Undo(Replacement& replacement) {
   if (replacement.copyName[0] != '\0') {
     const bool oldBytesBack =
         !replacement.inPlace ||
-        (CopyWhole(DescriptorOf(replacement.copy), kCopyStart, DescriptorOf(replacement.held),
+        (CopyWhole(DescriptorOf(replacement.copy), kCopyBytes, DescriptorOf(replacement.held),
                    copyBuffer, sizeof copyBuffer) &&
          Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
     if (!oldBytesBack) {
