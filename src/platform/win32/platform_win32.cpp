@@ -586,12 +586,19 @@ bool RemoveWhenClosed(HANDLE handle) {
 }
 
 // The folder for the copy of a file whose own folder takes no new files,
-// ending in a separator.
-bool TemporaryFolder(char* folder, std::size_t capacity) {
-  wchar_t wide[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, wide);
-  return (length != 0 && length <= MAX_PATH && WideToUtf8(wide, folder, capacity)) ||
-         Failed(FileError::kMissing);
+// ending in a separator: %LOCALAPPDATA%\zorep, the user's own, made first
+// when `make`.  Never the temporary folder, which cleaners empty.
+bool StateFolder(char* folder, std::size_t capacity, bool make) {
+  char state[kPathCapacity];
+  if (!ReadUserStateFolder(state, sizeof state) ||
+      !TextBuilder(folder, capacity).Append(state).Append("\\zorep").Fits()) {
+    return make && Failed(FileError::kMissing);
+  }
+  if (make ? !CreateFolders(folder) : !IsFolder(folder)) {
+    return false;
+  }
+  std::size_t used = std::strlen(folder);
+  return AppendBytes(folder, capacity, used, "\\", 1) || Failed(FileError::kNameTooLong);
 }
 
 struct SweepState {
@@ -657,7 +664,7 @@ bool Sweep(const char* folder, Replacement& replacement, HANDLE old, bool copies
 }
 
 // What killed runs left for the destination: in its folder, and copies in
-// the temporary folder.
+// the user's state folder.
 bool SweepLeftovers(Replacement& replacement) {
   char folder[kReplacementNameCapacity];
   if (!Beside(replacement.destination, "", folder, sizeof folder)) {
@@ -667,8 +674,8 @@ bool SweepLeftovers(Replacement& replacement) {
   if (!Sweep(folder, replacement, old, false)) {
     return false;
   }
-  char temporary[kReplacementNameCapacity];
-  return !TemporaryFolder(temporary, sizeof temporary) || Sweep(temporary, replacement, old, true);
+  char state[kReplacementNameCapacity];
+  return !StateFolder(state, sizeof state, false) || Sweep(state, replacement, old, true);
 }
 
 void Clear(Replacement& replacement) {
@@ -728,14 +735,14 @@ ReplacementEnd Undo(Replacement& replacement) {
 }
 
 // The old file written in place: first a durable copy of it, beside it, or
-// in the temporary folder when its folder takes no new files.
+// in the user's state folder when its folder takes no new files.
 bool BeginInPlace(Replacement& replacement) {
   HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
                                 replacement.copyName);
   if (copy == INVALID_HANDLE_VALUE) {
     char temporary[kReplacementNameCapacity];
     char inside[kReplacementNameCapacity];
-    if (lastError != FileError::kNoAccess || !TemporaryFolder(temporary, sizeof temporary) ||
+    if (lastError != FileError::kNoAccess || !StateFolder(temporary, sizeof temporary, true) ||
         !TextBuilder(inside).Append(temporary).Append("x").Fits()) {
       return false;
     }
