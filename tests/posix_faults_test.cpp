@@ -31,6 +31,7 @@
 #include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
+#include "run/direct_export.h"
 #include "run/export_run.h"
 #include "support/test_support.h"
 
@@ -1205,6 +1206,13 @@ TEST_F(PosixFaultsTest, ACopyThatDoesNotProveItselfIsKeptAndSaid) {
     EXPECT_EQ(test::ReadBytes(link), SampleReport());
     EXPECT_EQ(test::ReadBytes(copies[0]), spoiled) << "never written, never removed";
     EXPECT_EQ(Copies(folder_.path()), copies);
+
+    // The export for scripts writes the report too, and names the copy.
+    ExportFailure failure;
+    EXPECT_TRUE(ExportWithoutDialogs(save_.c_str(), report_.c_str(), ReportFormat::kCsv, failure));
+    ASSERT_NE(failure.kept, nullptr);
+    EXPECT_EQ(std::string(failure.kept), copies[0]);
+    EXPECT_EQ(test::ReadBytes(copies[0]), spoiled);
     std::filesystem::remove(copies[0]);
     test::WriteBytes(settings_, oldSettings_);
   }
