@@ -3,7 +3,8 @@
 // programs and the process's set-up.
 //
 // platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
-// platform_posix.cpp with the POSIX calls (the native Linux build).  This
+// the files of posix/ with the POSIX calls (the native Linux build): one
+// file each for files, their replacement, folders and the process.  This
 // layer holds system calls only: what zorep decides, parses or shows lives
 // above it, built and tested on both systems.  Nothing above this layer
 // includes a system header of either platform.

@@ -1,14 +1,14 @@
-// The platform layer on Linux and other POSIX systems.
+// The POSIX platform layer's replacement of a file: a new file put in the
+// old one's place, or the old file written in place behind a copy that
+// proves itself, with what killed runs left taken care of first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,162 +22,25 @@
 #include "base/text.h"
 #include "platform/copy_header.h"
 #include "platform/platform.h"
+#include "platform/posix/file_layer.h"
 #include "platform/posix/system_calls.h"
 #include "platform/temporary_name.h"
 
 namespace zorep::platform {
+
+using posix::CopyName;
+using posix::DescriptorOf;
+using posix::Failed;
+using posix::FailedWithErrno;
+using posix::FolderPrefixLength;
+using posix::HasNoRecordLock;
+using posix::kNoDescriptor;
+using posix::lastError;
+using posix::Retried;
+using posix::SameFile;
+using posix::TakeIfFree;
+
 namespace {
-
-constexpr std::intptr_t kNoDescriptor = -1;
-
-FileError lastError = FileError::kNone;
-
-FileError ErrorOf(int number) {
-  switch (number) {
-    case ENOENT:
-    case ENOTDIR:
-      return FileError::kMissing;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return FileError::kNoAccess;
-    case EWOULDBLOCK:
-    case ETXTBSY:
-    case EBUSY:
-    case EEXIST:  // another program made the file meanwhile
-      return FileError::kInUse;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FileError::kNoSpace;
-    case EISDIR:
-    case ENXIO:
-    case ELOOP:
-      return FileError::kNotRegularFile;
-    case ENAMETOOLONG:
-      return FileError::kNameTooLong;
-    default:
-      return FileError::kOther;
-  }
-}
-
-// Notes why the call that just failed did so; returns false for chaining.
-bool Failed(FileError error) {
-  lastError = error;
-  return false;
-}
-
-bool FailedWithErrno() {
-  return Failed(ErrorOf(errno));
-}
-
-int DescriptorOf(File file) {
-  return static_cast<int>(file.handle);
-}
-
-// The one place where a call interrupted by a signal is tried again.
-template <typename Call>
-auto Retried(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (!(result < 0 && errno == EINTR)) {
-      return result;
-    }
-  }
-}
-
-// False, noted as kInUse, when another program holds a POSIX record lock
-// (classic fcntl or open-file-description) on any part of the file.
-bool HasNoRecordLock(int descriptor) {
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;  // conflicts with every lock, shared or not
-  probe.l_whence = SEEK_SET;
-  probe.l_start = 0;
-  probe.l_len = 0;  // the whole file
-  if (fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-    return Failed(FileError::kInUse);
-  }
-  return true;
-}
-
-// POSIX has no share modes.  A file counts as held by another program when
-// that program holds a flock on it or a POSIX record lock on any part of
-// it.  zorep takes an exclusive flock of its own, so that two zorep
-// processes never hold one file at once.
-bool TakeIfFree(int descriptor) {
-  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
-    return FailedWithErrno();
-  }
-  return HasNoRecordLock(descriptor);
-}
-
-// Opens `path` without blocking (on a FIFO, a device); only a regular file
-// is kept open.
-int OpenRegularFile(const char* path, int flags) {
-  const int descriptor =
-      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
-  if (descriptor < 0) {
-    FailedWithErrno();
-    return -1;
-  }
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    Failed(FileError::kNotRegularFile);
-    close(descriptor);
-    return -1;
-  }
-  return descriptor;
-}
-
-// As OpenRegularFile, and only a file that nobody holds is kept open.
-int OpenUnheldFile(const char* path, int flags) {
-  const int descriptor = OpenRegularFile(path, flags);
-  if (descriptor < 0) {
-    return -1;
-  }
-  if (!TakeIfFree(descriptor)) {
-    close(descriptor);
-    return -1;
-  }
-  // Reads and writes of a regular file never block anyway; the flag only
-  // kept the open itself from waiting on a FIFO.
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  return descriptor;
-}
-
-// Moves `count` bytes with `step(done)`, a read or a write of what is left,
-// until all of them moved or the system moves none; returns how many moved.
-// A write that moves nothing without saying why stops at a full disk.
-template <typename Step>
-std::uint32_t Transfer(std::uint32_t count, bool writing, Step step) {
-  std::uint32_t done = 0;
-  while (done < count) {
-    const ssize_t moved = Retried([&] { return step(done); });
-    if (moved < 0) {
-      FailedWithErrno();
-      break;
-    }
-    if (moved == 0) {
-      if (writing) {
-        Failed(FileError::kNoSpace);
-      }
-      break;
-    }
-    done += static_cast<std::uint32_t>(moved);
-  }
-  return done;
-}
-
-bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
-  return TextBuilder(buffer, capacity).Append(text, length).Fits() ||
-         Failed(FileError::kNameTooLong);
-}
-
-// The length of the folder part of `path` with its last separator: 3 for
-// "/a/b" ("/a/"), 1 for "/b", 0 for a name in the working folder.
-std::size_t FolderPrefixLength(const char* path) {
-  return static_cast<std::size_t>(FolderPartLength(path) + 1);
-}
 
 // ---------------------------------------------------------------------------
 // Signals.  While a replacement has made something, a signal that ends the
@@ -344,110 +207,7 @@ mode_t NewFileMode() {
 SystemCalls& FileSystemCalls() {
   return systemCalls;
 }
-
-FileError LastFileError() {
-  return lastError;
-}
-
-bool IsOpen(File file) {
-  return file.handle >= 0;
-}
-
-File OpenForReading(const char* path) {
-  lastError = FileError::kNone;
-  return File{OpenUnheldFile(path, O_RDONLY)};
-}
-
-File OpenSharedForReading(const char* path) {
-  lastError = FileError::kNone;
-  const int descriptor = OpenRegularFile(path, O_RDONLY);
-  if (descriptor >= 0) {
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  }
-  return File{descriptor};
-}
-
-File CreateForWriting(const char* path) {
-  lastError = FileError::kNone;
-  // The file is emptied only once it is known to be free.
-  const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT);
-  if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
-    FailedWithErrno();
-    close(descriptor);
-    return File{kNoDescriptor};
-  }
-  return File{descriptor};
-}
-
-void SeekFromStart(File file, std::uint32_t offset) {
-  lseek(DescriptorOf(file), static_cast<off_t>(offset), SEEK_SET);
-}
-
-std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
-  const std::uint32_t done = Transfer(count, false, [&](std::uint32_t done) {
-    return read(DescriptorOf(file), static_cast<char*>(buffer) + done, count - done);
-  });
-  if (done == count) {
-    lastError = before;
-  }
-  return done;
-}
-
-std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
-  const std::uint32_t done = Transfer(count, true, [&](std::uint32_t done) {
-    return systemCalls.write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
-                             count - done);
-  });
-  if (done == count) {
-    lastError = before;
-  }
-  return done;
-}
-
-File OpenStandardStream(StandardStream which) {
-  switch (which) {
-    case StandardStream::kInput:
-      return File{STDIN_FILENO};
-    case StandardStream::kOutput:
-      return File{STDOUT_FILENO};
-    case StandardStream::kError:
-      break;
-  }
-  return File{STDERR_FILENO};
-}
-
-bool WriteText(File file, const char* text, std::size_t length) {
-  for (std::size_t done = 0; done < length;) {
-    const std::size_t left = length - done;
-    const auto count = static_cast<std::uint32_t>(left < (1U << 30) ? left : (1U << 30));
-    if (WriteBytes(file, text + done, count) != count) {
-      return false;
-    }
-    done += count;
-  }
-  return true;
-}
-
-void CloseFile(File file) {
-  if (IsOpen(file)) {
-    close(DescriptorOf(file));
-  }
-}
-
-bool RemoveFile(const char* path) {
-  lastError = FileError::kNone;
-  return unlink(path) == 0 || FailedWithErrno();
-}
-
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::uint32_t RandomNumber() {
   std::uint32_t value = 0;
@@ -1262,222 +1022,6 @@ ReplacementEnd CommitReplacement(Replacement& replacement) {
 
 ReplacementEnd AbandonReplacement(Replacement& replacement) {
   return Undo(replacement);
-}
-
-bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
-  if (capacity == 0) {
-    return false;
-  }
-  if (getcwd(buffer, capacity) == nullptr) {
-    buffer[0] = '\0';
-    return false;
-  }
-  return true;
-}
-
-bool PathExists(const char* path) {
-  struct stat status;
-  if (stat(path, &status) == 0) {
-    return true;
-  }
-  // Missing, or a name no file can have; anything else is there, though
-  // this process may not look at it (EACCES: a link the system refuses to
-  // follow, a folder without search rights; ELOOP: links in a circle).
-  return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG && path[0] != '\0';
-}
-
-bool ReadUserStateFolder(char* buffer, std::size_t capacity) {
-  if (capacity == 0) {
-    return false;
-  }
-  const char* const state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') {
-    return CopyText(buffer, capacity, state);
-  }
-  const char* const home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    buffer[0] = '\0';
-    return false;
-  }
-  return TextBuilder(buffer, capacity).Append(home).Append("/.local/state").Fits();
-}
-
-bool CreateFolders(const char* path) {
-  char partial[kPathCapacity];
-  if (!CopyText(partial, sizeof partial, path)) {
-    return Failed(FileError::kNameTooLong);
-  }
-  // Each parent in turn, from the root down; one that exists already is
-  // left as it is.
-  for (char* separator = partial + 1;; ++separator) {
-    const bool last = *separator == '\0';
-    if (last || *separator == '/') {
-      *separator = '\0';
-      if (mkdir(partial, 0700) != 0 && errno != EEXIST) {
-        return FailedWithErrno();
-      }
-      if (last) {
-        break;
-      }
-      *separator = '/';
-    }
-  }
-  return IsFolder(path) || Failed(FileError::kNotRegularFile);
-}
-
-bool IsFolder(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-void ListFolder(const char* path, bool (*take)(void* state, const char* name), void* state) {
-  const int descriptor =
-      Retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); });
-  if (descriptor < 0) {
-    return;
-  }
-  DIR* folder = fdopendir(descriptor);
-  if (folder == nullptr) {
-    close(descriptor);
-    return;
-  }
-  while (const dirent* entry = readdir(folder)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
-        !take(state, entry->d_name)) {
-      break;
-    }
-  }
-  closedir(folder);
-}
-
-bool SameFile(const char* a, const char* b) {
-  struct stat first;
-  struct stat second;
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
-bool SameFolder(const char* a, const char* b) {
-  return IsFolder(a) && SameFile(a, b);
-}
-
-// Names are the file system's bytes: nothing to convert, only to fit.
-bool NameToNarrow(const char* name, char* text, std::size_t capacity) {
-  return CopyText(text, capacity, name);
-}
-
-bool NarrowToName(const char* text, char* name, std::size_t capacity) {
-  return CopyText(name, capacity, text);
-}
-
-bool ReadMachineString(const char*, const char*, char* buffer, std::size_t capacity) {
-  if (capacity > 0) {
-    buffer[0] = '\0';
-  }
-  return false;
-}
-
-InputKind StandardInputKind() {
-  struct stat status;
-  if (fstat(STDIN_FILENO, &status) != 0) {
-    return InputKind::kOther;  // closed
-  }
-  if (isatty(STDIN_FILENO) != 0) {
-    return InputKind::kTerminal;
-  }
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
-    return InputKind::kPipe;
-  }
-  return S_ISREG(status.st_mode) ? InputKind::kFile : InputKind::kOther;
-}
-
-bool IsExecutableFile(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, X_OK) == 0;
-}
-
-bool RunProgram(const char* const* argv, char* output, std::size_t capacity, std::size_t& length,
-                int& exitStatus) {
-  length = 0;
-  exitStatus = -1;
-  if (capacity > 0) {
-    output[0] = '\0';
-  }
-  // Both ends of the pipe above the standard streams (one of which may be
-  // closed, and so free), so that the child's own streams never land on one.
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    return false;
-  }
-  for (int& end : ends) {
-    if (end <= STDERR_FILENO) {
-      const int moved = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-      close(end);
-      end = moved;
-    }
-  }
-  if (ends[0] < 0 || ends[1] < 0) {
-    for (int end : ends) {
-      if (end >= 0) {
-        close(end);
-      }
-    }
-    return false;
-  }
-  // A parent that ignored SIGCHLD would leave no exit status to wait for.
-  std::signal(SIGCHLD, SIG_DFL);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  const int failure =
-      posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
-  if (failure != 0) {
-    close(ends[0]);
-    return false;
-  }
-  constexpr std::size_t kMostRead = std::size_t{1} << 20;
-  std::size_t kept = 0;
-  char spill[512] = {};
-  while (length < kMostRead) {
-    const bool room = kept + 1 < capacity;
-    char* const into = room ? output + kept : spill;
-    const std::size_t wanted = room ? capacity - 1 - kept : sizeof spill;
-    const ssize_t count = Retried([&] { return read(ends[0], into, wanted); });
-    if (count <= 0) {
-      break;
-    }
-    if (room) {
-      kept += static_cast<std::size_t>(count);
-    }
-    length += static_cast<std::size_t>(count);
-  }
-  close(ends[0]);
-  if (capacity > 0) {
-    output[kept] = '\0';
-  }
-  int status = 0;
-  if (Retried([&] { return waitpid(child, &status, 0); }) == child) {
-    exitStatus = WIFEXITED(status)     ? WEXITSTATUS(status)
-                 : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                       : -1;
-  }
-  return true;
-}
-
-const char* UserLanguageName() {
-  return nullptr;
-}
-
-void PrepareProcess() {}
-
-void EndProcess(int status) {
-  std::fflush(nullptr);
-  std::exit(status);
 }
 
 }  // namespace zorep::platform
