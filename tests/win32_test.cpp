@@ -601,6 +601,7 @@ TEST_F(Win32ReplacementTest, ACopyThatDoesNotProveItselfIsKept) {
 
 struct Win32Fault {
   static inline DWORD error = ERROR_DISK_FULL;
+  static inline int writesLeft = 0;
 
   static HANDLE WINAPI CreateNew(LPCWSTR name, DWORD access, DWORD share,
                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
@@ -614,6 +615,15 @@ struct Win32Fault {
   static BOOL WINAPI Write(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
     SetLastError(error);
     return FALSE;
+  }
+  // Every write after the first `writesLeft` fails.
+  static BOOL WINAPI WriteUpTo(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD done,
+                               LPOVERLAPPED overlapped) {
+    if (--writesLeft < 0) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return WriteFile(file, bytes, count, done, overlapped);
   }
   static BOOL WINAPI Flush(HANDLE) {
     SetLastError(error);
@@ -722,6 +732,35 @@ TEST_F(Win32ReplacementTest, EachFailingCallKeepsTheOldReport) {
                              ? std::vector<std::string>{"report.txt"}
                              : std::vector<std::string>{});
   }
+}
+
+// A hard-linked report written in place: the write fails, and so does the
+// write-back of the old bytes.  The replacement says the report is
+// incomplete and names its copy, which stays; the next replacement proves
+// the copy, writes it back first, and then replaces the report.
+TEST_F(Win32ReplacementTest, AFailedWriteAndAFailedUndoSayTheReportIsIncomplete) {
+  test::WriteBytes(report_, "the old report");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  const platform::SystemCalls saved = platform::FileSystemCalls();
+  Win32Fault::writesLeft = 3;  // the copy: its blank header, its bytes, its header
+  platform::FileSystemCalls().writeFile = Win32Fault::WriteUpTo;
+  static platform::Replacement replacement;
+  ASSERT_TRUE(
+      platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement));
+  EXPECT_EQ(platform::WriteBytes(replacement.file, "new", 3), 0u);
+  EXPECT_EQ(platform::AbandonReplacement(replacement), platform::ReplacementEnd::kIncomplete);
+  EXPECT_EQ(platform::LastFileError(), platform::FileError::kNoSpace);
+  platform::FileSystemCalls() = saved;
+  const std::string copy = replacement.kept;
+  EXPECT_EQ(Listing().size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(copy));
+
+  platform::ReplacementEnd end;
+  ASSERT_TRUE(Replace(report_, "new", end));
+  EXPECT_EQ(end, platform::ReplacementEnd::kDone);
+  EXPECT_EQ(test::ReadBytes(link), "new");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
 }
 
 }  // namespace
