@@ -44,8 +44,11 @@ add_group() {
       need valgrind valgrind
       need mandoc mandoc
       need man-db man
-      # linux_faults.sh injects signals and failures into zorep's calls.
-      need strace strace ;;
+      # linux_faults.sh injects signals and failures into zorep's calls,
+      # and gives a report an ACL and extended attributes to keep.
+      need strace strace
+      need acl setfacl
+      need attr setfattr ;;
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix

@@ -19,6 +19,8 @@ Message MessageOf(platform::ReplacementEnd end) {
       return Message::kWriteFailedLeftover;
     case platform::ReplacementEnd::kUnconfirmed:
       return Message::kWrittenUnconfirmed;
+    case platform::ReplacementEnd::kIncomplete:
+      return Message::kWriteFailedIncomplete;
     case platform::ReplacementEnd::kDone:
     case platform::ReplacementEnd::kUndone:
       break;
@@ -46,19 +48,29 @@ bool WriteFormat(platform::File file, const SaveSummary& summary, const ExportFo
   return WriteStageReport(file, summary);
 }
 
+// Writes the report through a replacement of `path`; true when it is in
+// place (a copy kept on the way is named in `failure.kept` all the same).
 bool WriteReplacement(const char* path, const SaveSummary& summary, const ExportForm& form,
                       ExportFailure& failure) {
   static platform::Replacement replacement;
-  if (!platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement)) {
-    return Fail(failure, Message::kCannotCreate, platform::LastFileError());
-  }
-  if (!WriteFormat(replacement.file, summary, form)) {
+  failure.kept = nullptr;
+  const bool begun =
+      platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement);
+  bool written = false;
+  if (!begun) {
+    Fail(failure, Message::kCannotCreate, platform::LastFileError());
+  } else if (!WriteFormat(replacement.file, summary, form)) {
     const platform::FileError cause = platform::LastFileError();
-    return Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
+    Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
+  } else {
+    const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
+    written = end == platform::ReplacementEnd::kDone ||
+              Fail(failure, MessageOf(end), platform::LastFileError());
   }
-  const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
-  return end == platform::ReplacementEnd::kDone ||
-         Fail(failure, MessageOf(end), platform::LastFileError());
+  if (replacement.kept[0] != '\0') {
+    failure.kept = replacement.kept;
+  }
+  return written;
 }
 
 // Reads standard input into `buffer` until it is full or the input ends;

@@ -32,6 +32,11 @@ struct ExportForm {
 struct ExportFailure {
   Message message;
   platform::FileError cause;
+  // A copy of the report's old bytes that zorep kept, by its whole name, or
+  // null: after kWriteFailedIncomplete the copy of the incomplete report;
+  // after a report written, one that an earlier run left and that could
+  // not be proved that report's (then told as kCopyKept).
+  const char* kept = nullptr;
 };
 
 // Whether `report` may take a report of the save file `save`: false, with

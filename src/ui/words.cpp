@@ -66,6 +66,15 @@ constexpr MessageRow kMessages[] = {
     {Message::kReportIsASave, FileDialog::kSaveReport,
      "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。",
      "This is a Zanteros save file.\nA save file is never replaced by a report."},
+    {Message::kWriteFailedIncomplete, FileDialog::kSaveReport,
+     "レポートファイルを最後まで書き込めず、元の内容に戻すこともできませんでした。\n"
+     "ファイルは不完全です。元の内容のコピーを残しました。",
+     "The report file could not be written to its end, nor put back as it was.\n"
+     "The file is incomplete; a copy of its earlier content was kept."},
+    {Message::kCopyKept, FileDialog::kSaveReport,
+     "以前の実行が残したコピーは、このファイルのものと確かめられないため、書き戻さずに残しました。",
+     "A copy left by an earlier run could not be proved to be this file's; it was kept and not "
+     "written back."},
 };
 static_assert(EveryRowInPlace(kMessages));
 

@@ -243,9 +243,14 @@ const char* StreamOrName(const char* name) {
   return std::strcmp(name, "-") == 0 ? nullptr : name;
 }
 
-// Says why an export failed, naming `name` where the failure is about a file.
-int ExportFailed(Language language, ui::ShowLine show, const ExportFailure& failure,
-                 const char* name) {
+// Says why an export failed, naming `name` where the failure is about a file,
+// or, after an export that `exported` the report, which copy was kept on the
+// way; returns the exit status.
+int ExportFailed(Language language, ui::ShowLine show, ExportFailure failure, const char* name,
+                 bool exported = false) {
+  if (exported) {
+    failure = {Message::kCopyKept, platform::FileError::kNone, failure.kept};
+  }
   ui::ErrorLine error(show);
   if (failure.message != Message::kOutputFailed) {
     error.Name(name).Append(": ");
@@ -262,8 +267,11 @@ int ExportFailed(Language language, ui::ShowLine show, const ExportFailure& fail
   if (cause != nullptr) {
     error.Append(between).Append(cause);
   }
+  if (failure.kept != nullptr) {
+    error.Append(between).Append(ui::KeptLabelOf(language)).Name(failure.kept);
+  }
   error.Show();
-  return 1;
+  return exported ? 0 : 1;
 }
 
 int Export(Language language, ui::ShowLine show, const CommandLine& line) {
@@ -281,7 +289,7 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   if (!ExportSummary(summary, StreamOrName(line.save), StreamOrName(line.report), form, failure)) {
     return ExportFailed(language, show, failure, line.report);
   }
-  return 0;
+  return failure.kept == nullptr ? 0 : ExportFailed(language, show, failure, line.report, true);
 }
 
 // An option's value: "--name=VALUE", or "--name VALUE" (`separate`), the
