@@ -323,6 +323,80 @@ CommandLine Misused(CommandLine line, Misuse misuse, const char* culprit) {
   return line;
 }
 
+// The format named `name`; kCount for none.
+ReportFormat FormatNamed(const char* name) {
+  for (const FormatRow& row : kFormats) {
+    if (std::strcmp(name, row.text) == 0) {
+      return row.id;
+    }
+  }
+  return ReportFormat::kCount;
+}
+
+// Takes the options of the asked run (--dialogs, --terminal, --hold) into
+// `line`; false for any other argument.
+bool TakeRunOption(const char* argument, CommandLine& line) {
+  if (std::strcmp(argument, "--dialogs") == 0) {
+    line.frontEnd = ui::FrontEndRequest::kDialogs;
+  } else if (std::strcmp(argument, "--terminal") == 0) {
+    line.frontEnd = ui::FrontEndRequest::kTerminal;
+  } else if (std::strcmp(argument, "--hold") == 0) {
+    line.hold = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What the arguments held besides the options that `line` takes itself.
+struct Scanned {
+  const char* formatName = nullptr;
+  bool formatSeparate = false;  // --format FORMAT, not --format=FORMAT
+  const char* extra = nullptr;  // the first name past two
+  int count = 0;                // the names
+};
+
+// Reads the arguments into `line` and `scanned`; false when `line` is
+// already the answer (help, version, a misuse).
+bool ScanArguments(int argc, const char* const* argv, CommandLine& line, Scanned& scanned) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* const argument = argv[i];
+    const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
+    if (!option) {
+      if (scanned.count == 2) {
+        scanned.extra = argument;
+      }
+      if (scanned.count < kMostDroppedSaves) {
+        line.names[line.nameCount++] = argument;
+      }
+      ++scanned.count;
+    } else if (std::strcmp(argument, "--") == 0) {
+      optionsEnded = true;
+    } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
+      line.action = Action::kHelp;
+      return false;
+    } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
+      line.action = Action::kVersion;
+      return false;
+    } else if (TakeValue("--format", argc, argv, i, scanned.formatName, scanned.formatSeparate)) {
+      if (scanned.formatName == nullptr) {
+        line = Misused(line, Misuse::kMissingValue, "--format");
+        return false;
+      }
+    } else if (bool separate = false; TakeValue("--compare", argc, argv, i, line.older, separate)) {
+      if (line.older == nullptr) {
+        line = Misused(line, Misuse::kMissingValue, "--compare");
+        return false;
+      }
+    } else if (!TakeRunOption(argument, line)) {
+      line = Misused(line, Misuse::kUnknownOption, argument);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine Parse(int argc, const char* const* argv) {
@@ -330,63 +404,22 @@ CommandLine Parse(int argc, const char* const* argv) {
   line.action = Action::kRun;
   line.format = ReportFormat::kReport;
   line.frontEnd = ui::FrontEndRequest::kAutomatic;
-  const char* formatName = nullptr;
-  bool formatSeparate = false;  // --format FORMAT, not --format=FORMAT
-  const char* extra = nullptr;  // the first name past two
-  int count = 0;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* const argument = argv[i];
-    const bool option = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
-    if (!option) {
-      if (count == 2) {
-        extra = argument;
-      }
-      if (count < kMostDroppedSaves) {
-        line.names[line.nameCount++] = argument;
-      }
-      ++count;
-    } else if (std::strcmp(argument, "--") == 0) {
-      optionsEnded = true;
-    } else if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-      line.action = Action::kHelp;
-      return line;
-    } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
-      line.action = Action::kVersion;
-      return line;
-    } else if (TakeValue("--format", argc, argv, i, formatName, formatSeparate)) {
-      if (formatName == nullptr) {
-        return Misused(line, Misuse::kMissingValue, "--format");
-      }
-    } else if (bool separate = false; TakeValue("--compare", argc, argv, i, line.older, separate)) {
-      if (line.older == nullptr) {
-        return Misused(line, Misuse::kMissingValue, "--compare");
-      }
-    } else if (std::strcmp(argument, "--dialogs") == 0) {
-      line.frontEnd = ui::FrontEndRequest::kDialogs;
-    } else if (std::strcmp(argument, "--terminal") == 0) {
-      line.frontEnd = ui::FrontEndRequest::kTerminal;
-    } else if (std::strcmp(argument, "--hold") == 0) {
-      line.hold = true;
-    } else {
-      return Misused(line, Misuse::kUnknownOption, argument);
-    }
+  Scanned scanned;
+  if (!ScanArguments(argc, argv, line, scanned)) {
+    return line;
   }
+  const int count = scanned.count;
   if (count > kMostDroppedSaves) {
     line.nameCount = 0;  // more than can be dropped at once: never a run for each
   }
-  if (formatName != nullptr) {
+  if (scanned.formatName != nullptr) {
     line.formatGiven = true;
-    line.format = ReportFormat::kCount;
-    for (const FormatRow& row : kFormats) {
-      if (std::strcmp(formatName, row.text) == 0) {
-        line.format = row.id;
-      }
-    }
+    line.format = FormatNamed(scanned.formatName);
     if (line.format == ReportFormat::kCount) {
       // "--format SAVE REPORT", the format forgotten, leaves a name short.
-      return formatSeparate && count < 2 ? Misused(line, Misuse::kMissingValue, "--format")
-                                         : Misused(line, Misuse::kUnknownFormat, formatName);
+      return scanned.formatSeparate && count < 2
+                 ? Misused(line, Misuse::kMissingValue, "--format")
+                 : Misused(line, Misuse::kUnknownFormat, scanned.formatName);
     }
     if (count < 2) {
       return Misused(line, Misuse::kMissingOperands, nullptr);
@@ -395,8 +428,8 @@ CommandLine Parse(int argc, const char* const* argv) {
   if (line.older != nullptr && line.format == ReportFormat::kReport) {
     return Misused(line, Misuse::kCompareReport, nullptr);
   }
-  if (extra != nullptr) {
-    return Misused(line, Misuse::kExtraArgument, extra);
+  if (scanned.extra != nullptr) {
+    return Misused(line, Misuse::kExtraArgument, scanned.extra);
   }
   line.save = count > 0 ? line.names[0] : nullptr;
   if (count == 2) {
