@@ -20,8 +20,8 @@
 # These stages are independent of one another but for the static analysis,
 # which reads the compile databases of the Linux and Windows builds; they
 # run two at a time (ZOREP_TEST_JOBS), so that one's waiting (on Wine, on
-# fsync) is the other's computing, and within the Linux and the Windows
-# stage two tests run at a time.  Each stage writes its output to
+# fsync) is the other's computing, and within each stage of the ci- presets
+# but the 32-bit one two tests run at a time.  Each stage writes its output to
 # build/test-logs/STAGE.log; a line says when it passed or failed, the end
 # of the log of each that failed follows at the end, and then each stage's
 # time.  The status is 1 when any stage failed.
