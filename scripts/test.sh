@@ -18,7 +18,8 @@
 # (ZOREP_FUZZ_SECONDS, 60 by default), and the release archives.
 #
 # These stages are independent of one another but for the static analysis,
-# which reads the compile databases of the Linux and Windows builds; they
+# which reads the compile databases of the Linux and Windows builds (it
+# starts once those stages have ended, whether they passed or not); they
 # run two at a time (ZOREP_TEST_JOBS), so that one's waiting (on Wine, on
 # fsync) is the other's computing, and within each stage of the ci- presets
 # but the 32-bit one two tests run at a time.  Each stage writes its output to
@@ -78,16 +79,15 @@ running=0
 failed=()
 began=$(date +%s)
 
-# Whether every stage NAME waits for has passed (0), or one will not (2), or
-# they are still to come (1).  A stage left out of this run does not hold
+# Whether every stage NAME waits for has ended (0), or they are still to
+# come (1).  It waits for their build folders, not for their tests: it runs
+# whether they passed or failed.  A stage left out of this run does not hold
 # anything up.
 ready() {
   local before
   for before in ${after[$1]:-}; do
     case ${state[$before]:-passed} in
-      passed) ;;
-      failed | "not run") return 2 ;;
-      *) return 1 ;;
+      waiting | running) return 1 ;;
     esac
   done
   return 0
@@ -98,21 +98,13 @@ start_ready() {
   for name in "${stages[@]}"; do
     [ "$running" -lt "$jobs" ] || return 0
     [ "${state[$name]}" = waiting ] || continue
-    ready "$name"
-    case $? in
-      0)
-        echo "== $(date +%H:%M:%S) start $name: ${what[$name]}"
-        started[$name]=$(date +%s)
-        "stage_$name" >"$logs/$name.log" 2>&1 </dev/null &
-        pid_of[$!]=$name
-        state[$name]=running
-        running=$((running + 1)) ;;
-      2)
-        state[$name]="not run"
-        took[$name]=0
-        failed+=("$name")
-        echo "FAIL $name: not run, a stage it needs failed" ;;
-    esac
+    ready "$name" || continue
+    echo "== $(date +%H:%M:%S) start $name: ${what[$name]}"
+    started[$name]=$(date +%s)
+    "stage_$name" >"$logs/$name.log" 2>&1 </dev/null &
+    pid_of[$!]=$name
+    state[$name]=running
+    running=$((running + 1))
   done
 }
 
