@@ -22,7 +22,11 @@
 #  4. shows where an export's time goes: its system calls (strace -c -w, one
 #     export of each format) and the time of every fsync of zorep and of dd
 #     (strace -T, FSYNC_RUNS runs of each in turn);
-#  5. times the durable write alone in one process, dd's way and zorep's
+#  5. times the page (--format=html) and an export with the changes from an
+#     older save (--format=csv --compare=OLDER, --format=html --compare)
+#     against the report export of the same save, paired as in 2; the goal
+#     is each within 1.2x the report; and says the page's size;
+#  6. times the durable write alone in one process, dd's way and zorep's
 #     and what-ifs of zorep's (fdatasync for the file; no fsync of the
 #     folder, which is not durable but is what a file costs when many share
 #     one folder's fsync), DURABLE_RUNS runs of each in turn.
@@ -213,6 +217,43 @@ for name, path in (("zorep --format=csv", zorep), ("dd conv=fsync", dd)):
 data = json.load(open(facts))
 data.update(values)
 json.dump(data, open(facts, "w"), indent=1, sort_keys=True)
+PY
+
+section "The page and --compare against the report export"
+# Two saves of known differences (tests/fixtures/make_saves.py); each run
+# replaces the file of the run before, as in "One export".
+"$python" tests/fixtures/make_saves.py pair "$run/pair" >/dev/null
+"$python" - "$out/commands-page.json" "$zorep" <<'PY'
+import json, sys
+path, zorep = sys.argv[1:]
+def run(name, argv):
+    return {"name": name, "argv": [zorep] + argv, "stdin": None, "remove": []}
+json.dump([
+    run("zorep --format=report", ["--format=report", "pair/newer.dat", "report.txt"]),
+    run("zorep --format=html", ["--format=html", "pair/newer.dat", "page.html"]),
+    run("zorep --format=csv --compare",
+        ["--format=csv", "--compare=pair/older.dat", "pair/newer.dat", "compared.csv"]),
+    run("zorep --format=html --compare",
+        ["--format=html", "--compare=pair/older.dat", "pair/newer.dat", "compared.html"]),
+], open(path, "w"), indent=1)
+PY
+"$python" bench/compare_helpers.py time "$out/facts.json" "$run" "$ROUNDS" "$RUNS" "$WARMUP" "$out" \
+  "$timer" "$out/commands-page.json"
+page_bytes=$(stat -c %s "$run/page.html")
+compared_bytes=$(stat -c %s "$run/compared.html")
+echo "the page: $page_bytes bytes ($((page_bytes / 1024)) KiB); with the changes: $compared_bytes bytes;" \
+  "the report: $(stat -c %s "$run/report.txt") bytes"
+"$python" - "$out/facts.json" "$page_bytes" "$compared_bytes" <<'PY'
+import json, sys
+facts = json.load(open(sys.argv[1]))
+for top in ("zorep --format=html", "zorep --format=csv --compare", "zorep --format=html --compare"):
+    pair = facts["paired.%s / zorep --format=report" % top]
+    print("goal: %-30s within 1.2x --format=report: %.2fx (quartiles %.2f to %.2f): %s" % (
+        top, pair["median"], pair["q1"], pair["q3"],
+        "met" if pair["median"] <= 1.2 else "MISSED by %.0f%%" % (100 * (pair["median"] / 1.2 - 1))))
+facts["page.bytes"] = int(sys.argv[2])
+facts["page.compared.bytes"] = int(sys.argv[3])
+json.dump(facts, open(sys.argv[1], "w"), indent=1, sort_keys=True)
 PY
 
 section "What-if: the durable write alone, in one process ($DURABLE_RUNS runs of each, in turn)"

@@ -146,7 +146,11 @@ PAIRS = [("zorep", "cp"), ("python reference", "zorep"), ("cp", "floor: /bin/tru
          ("dd conv=fsync, report's bytes", "floor: /bin/true"),
          ("zorep --format=report", "floor: /bin/true"), ("zorep --format=csv", "floor: /bin/true"),
          ("zorep --format=csv", "what-if: zorep --format=csv to stdout"),
-         ("dd conv=fsync, CSV's bytes", "what-if: dd without conv=fsync")]
+         ("dd conv=fsync, CSV's bytes", "what-if: dd without conv=fsync"),
+         # bench/command_line_compare.sh: the page and the comparison
+         ("zorep --format=html", "zorep --format=report"),
+         ("zorep --format=csv --compare", "zorep --format=report"),
+         ("zorep --format=html --compare", "zorep --format=report")]
 
 
 def command_time(args):

@@ -13,9 +13,11 @@
 #  - the archives hold exactly the files they should, in their order, and
 #    SHA256SUMS verifies with sha256sum -c;
 #  - the zip's texts are UTF-8 with a byte-order mark and CR LF line ends;
-#  - zorep.exe is stripped (no .debug section, no symbol table), is marked
+#  - zorep.exe and zorep.com (of the console subsystem, zorep.exe of the
+#    graphical one, each named in its version block) are each
+#    stripped (no .debug section, no symbol table), are marked
 #    terminal-server aware (DllCharacteristics 0x8000, the linker's
-#    --tsaware), carries no time stamp (Time/Date 0) and the version in its
+#    --tsaware), carry no time stamp (Time/Date 0) and the version in their
 #    version information;
 #  - the build record has every field (the machine, the archive's date,
 #    the alternatives, the packages), every package that the build's
@@ -301,11 +303,11 @@ fi
 
 # --- The Windows zip --------------------------------------------------------
 folder=zorep-$version
-expected_zip=$(printf '%s\n' "$folder/" "$folder/zorep.exe" "$folder/はじめにお読みください.txt" \
+expected_zip=$(printf '%s\n' "$folder/" "$folder/zorep.exe" "$folder/zorep.com" "$folder/はじめにお読みください.txt" \
   "$folder/LICENSE.txt" "$folder/THIRD_PARTY_NOTICES.txt")
 listed=$(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
 if [ "$listed" = "$expected_zip" ]; then
-  pass "the zip holds $folder/ with zorep.exe, はじめにお読みください.txt, LICENSE.txt, THIRD_PARTY_NOTICES.txt"
+  pass "the zip holds $folder/ with zorep.exe, zorep.com, はじめにお読みください.txt, LICENSE.txt, THIRD_PARTY_NOTICES.txt"
 else
   fail "the zip's files: $(echo "$listed" | tr '\n' ' ')"
 fi
@@ -349,30 +351,34 @@ EOF
     fail "$text: not UTF-8 with a byte-order mark and CR LF only"
   fi
 done
-exe=$tmp/windows/$folder/zorep.exe
-headers=$(x86_64-w64-mingw32-objdump -h "$exe")
-private=$(x86_64-w64-mingw32-objdump -p "$exe")
-if echo "$headers" | grep -q '\.debug'; then
-  fail "zorep.exe is not stripped: it has sections $(echo "$headers" | grep -o '\.debug[a-z_]*' | tr '\n' ' ')"
-elif [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then
-  fail "zorep.exe is not stripped: it has a symbol table"
-else
-  pass "zorep.exe is stripped (no .debug section, no symbol table)"
-fi
-characteristics=$(echo "$private" | awk '/^DllCharacteristics/ { print $2 }')
-if [ -n "$characteristics" ] && (((16#$characteristics & 0x8000) != 0)); then
-  pass "zorep.exe is terminal-server aware (DllCharacteristics $characteristics)"
-else
-  fail "zorep.exe lacks TERMINAL_SERVER_AWARE (0x8000) in DllCharacteristics ${characteristics:-?}: link with --tsaware (the Windows hardening work)"
-fi
-stamp=$(echo "$private" | sed -n 's/^Time\/Date[[:space:]]*//p')
-if [ "$stamp" = "Thu Jan  1 00:00:00 1970" ]; then
-  pass "zorep.exe carries no time stamp (Time/Date 0)"
-else
-  fail "zorep.exe carries the time stamp $stamp, not 0: link with --no-insert-timestamp (the Windows hardening work)"
-fi
+# Both programs: zorep.exe, and its console companion zorep.com, which
+# must be of the console subsystem (zorep.exe of the graphical one) and
+# name itself in its version block.
+for program in zorep.exe zorep.com; do
+  exe=$tmp/windows/$folder/$program
+  headers=$(x86_64-w64-mingw32-objdump -h "$exe")
+  private=$(x86_64-w64-mingw32-objdump -p "$exe")
+  if echo "$headers" | grep -q '\.debug'; then
+    fail "$program is not stripped: it has sections $(echo "$headers" | grep -o '\.debug[a-z_]*' | tr '\n' ' ')"
+  elif [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then
+    fail "$program is not stripped: it has a symbol table"
+  else
+    pass "$program is stripped (no .debug section, no symbol table)"
+  fi
+  characteristics=$(echo "$private" | awk '/^DllCharacteristics/ { print $2 }')
+  if [ -n "$characteristics" ] && (((16#$characteristics & 0x8000) != 0)); then
+    pass "$program is terminal-server aware (DllCharacteristics $characteristics)"
+  else
+    fail "$program lacks TERMINAL_SERVER_AWARE (0x8000) in DllCharacteristics ${characteristics:-?}: link with --tsaware (the Windows hardening work)"
+  fi
+  stamp=$(echo "$private" | sed -n 's/^Time\/Date[[:space:]]*//p')
+  if [ "$stamp" = "Thu Jan  1 00:00:00 1970" ]; then
+    pass "$program carries no time stamp (Time/Date 0)"
+  else
+    fail "$program carries the time stamp $stamp, not 0: link with --no-insert-timestamp (the Windows hardening work)"
+  fi
 
-file_version=$(/usr/bin/python3 - "$exe" <<'EOF'
+  file_version=$(/usr/bin/python3 - "$exe" <<'EOF'
 import re, sys
 data = open(sys.argv[1], "rb").read()
 # The version block's strings are UTF-16: "FileVersion", padding, the value.
@@ -383,12 +389,33 @@ for start in (0, 1):
         print(found.group(1))
         break
 EOF
-)
-if [ "$file_version" = "$version" ]; then
-  pass "zorep.exe's version information says $version"
-else
-  fail "zorep.exe's version information says ${file_version:-nothing}, not $version: the .rc should take PROJECT_VERSION (the Windows hardening work)"
-fi
+  )
+  if [ "$file_version" = "$version" ]; then
+    pass "$program's version information says $version"
+  else
+    fail "$program's version information says ${file_version:-nothing}, not $version: the .rc should take PROJECT_VERSION (the Windows hardening work)"
+  fi
+  case $program in
+    *.com) subsystem="Windows CUI" ;;
+    *) subsystem="Windows GUI" ;;
+  esac
+  if echo "$private" | grep -q "^Subsystem.*($subsystem)"; then
+    pass "$program is of the subsystem $subsystem"
+  else
+    fail "$program is not of the subsystem $subsystem: $(echo "$private" | grep '^Subsystem')"
+  fi
+  if /usr/bin/python3 - "$exe" "$program" <<'EOF'; then
+import re, sys
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if any(re.search("OriginalFilename\0+" + re.escape(sys.argv[2]) + "\0",
+                            data[start:].decode("utf-16-le", errors="replace"))
+                  for start in (0, 1)) else 1)
+EOF
+    pass "$program names itself in its version information"
+  else
+    fail "$program does not name itself in its version information (OriginalFilename)"
+  fi
+done
 
 # --- The Linux archive ------------------------------------------------------
 listed=$(tar -tzf "$tarball")

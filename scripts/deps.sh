@@ -5,8 +5,8 @@
 # Usage: deps.sh GROUP...
 #   native       the Linux program and its tests (the default)
 #   windows      the Windows build, Wine and the desktop tests
-#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb) and
-#                the check of the desktop entry
+#   desktop      the Linux desktop dialogs' suite (zenity under Xvfb), the
+#                check of the desktop entry, and the HTML page in Chromium
 #   analyze      clang-tidy, cppcheck and clang-format
 #   fuzz         clang with libFuzzer
 #   release      what scripts/release.sh and scripts/check_release.sh need
@@ -37,11 +37,18 @@ add_group() {
       need python3 /usr/bin/python3
       # PyYAML: the unit tests' Lutris game files are checked against it.
       need python3-yaml /usr/lib/python3/dist-packages/yaml/__init__.py
+      # The command line's suite sorts JSON exports as scripts do.
+      need jq jq
+      # The command line's suite parses the HTML page as a browser would.
+      need python3-html5lib /usr/lib/python3/dist-packages/html5lib/__init__.py
       need valgrind valgrind
       need mandoc mandoc
       need man-db man
-      # linux_faults.sh injects signals and failures into zorep's calls.
-      need strace strace ;;
+      # linux_faults.sh injects signals and failures into zorep's calls,
+      # and gives a report an ACL and extended attributes to keep.
+      need strace strace
+      need acl setfacl
+      need attr setfattr ;;
     windows)
       add_group native
       need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix
@@ -67,7 +74,9 @@ add_group() {
       # A terminal window for the prompts where neither zenity nor kdialog
       # is there.
       need xterm xterm
-      need desktop-file-utils desktop-file-validate ;;
+      need desktop-file-utils desktop-file-validate
+      # The page of --format=html in a real browser, headless.
+      need chromium chromium ;;
     analyze)
       # The compile databases of the native and windows presets.
       add_group native

@@ -2,8 +2,9 @@
 # Builds the release archives of the committed tree (HEAD, never the working
 # tree's uncommitted changes) into dist/:
 #
-#   zorep-VERSION-windows-x64.zip      zorep-VERSION/ with zorep.exe
-#                                      (stripped), はじめにお読みください.txt
+#   zorep-VERSION-windows-x64.zip      zorep-VERSION/ with zorep.exe and
+#                                      its console companion zorep.com
+#                                      (both stripped), はじめにお読みください.txt
 #                                      (docs/guide.ja.md), LICENSE.txt and
 #                                      THIRD_PARTY_NOTICES.txt; texts in
 #                                      UTF-8 with a byte-order mark and CR LF
@@ -161,24 +162,26 @@ tar -C "$work/stage" --sort=name --owner=0 --group=0 --numeric-owner \
     --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$linux_name" |
   gzip -9 -n >"$dist/$linux_name.tar.gz"
 
-# Windows: zorep.exe as the build made it.  The link already strips it and
-# writes no time stamp; should a symbol table be left, strip dates the
-# image to SOURCE_DATE_EPOCH.  The zip holds one folder, so that "extract
-# here" gives one folder too.
+# Windows: zorep.exe and zorep.com as the build made them.  The link
+# already strips them and writes no time stamp; should a symbol table be
+# left, strip dates the image to SOURCE_DATE_EPOCH.  The zip holds one
+# folder, so that "extract here" gives one folder too.
 windows_name=zorep-$version-windows-x64
 windows_stage=$work/stage/$windows_name
 mkdir -p "$windows_stage"
-cp "$windows_build/zorep.exe" "$windows_stage/zorep.exe"
-if [ -n "$(x86_64-w64-mingw32-nm "$windows_stage/zorep.exe" 2>/dev/null | head -n 1)" ]; then
-  x86_64-w64-mingw32-strip --strip-all "$windows_stage/zorep.exe"
-fi
+for program in zorep.exe zorep.com; do
+  cp "$windows_build/$program" "$windows_stage/$program"
+  if [ -n "$(x86_64-w64-mingw32-nm "$windows_stage/$program" 2>/dev/null | head -n 1)" ]; then
+    x86_64-w64-mingw32-strip --strip-all "$windows_stage/$program"
+  fi
+done
 guide="$windows_stage/はじめにお読みください.txt"
 "$python" -I -S "$files" text "$src/docs/guide.ja.md" "$guide" "$version"
 "$python" -I -S "$files" text "$src/LICENSE" "$windows_stage/LICENSE.txt" "$version"
 notices "$work/notices-windows.txt" mingw-w64-x86-64-dev gcc-mingw-w64-base
 "$python" -I -S "$files" text "$work/notices-windows.txt" "$windows_stage/THIRD_PARTY_NOTICES.txt" "$version"
 "$python" -I -S "$files" zip "$dist/$windows_name.zip" "$SOURCE_DATE_EPOCH" "zorep-$version" \
-  "$windows_stage/zorep.exe" "$guide" "$windows_stage/LICENSE.txt" \
+  "$windows_stage/zorep.exe" "$windows_stage/zorep.com" "$guide" "$windows_stage/LICENSE.txt" \
   "$windows_stage/THIRD_PARTY_NOTICES.txt"
 
 (cd "$dist" && sha256sum "$windows_name.zip" "$linux_name.tar.gz" >SHA256SUMS)

@@ -15,7 +15,8 @@
       a zip of the FILEs, in the order given, each under FOLDER/ and its
       own base name, all dated EPOCH (seconds, UTC), with no owner,
       permission or field that would change from one machine to the next;
-      a .exe is marked executable for the unzip of other systems.  A name
+      a .exe and a .com are marked executable for the unzip of other
+      systems.  A name
       other than ASCII is UTF-8 with the flag that says so, and is named
       again in an Info-ZIP Unicode Path field for the extractors that read
       that one.
@@ -92,7 +93,7 @@ def zip_files(archive, epoch, folder, files):
             if not name.isascii():
                 info.extra = unicode_path_field(name)
             info.create_system = 3
-            mode = 0o100755 if path.endswith(".exe") else 0o100644
+            mode = 0o100755 if path.endswith((".exe", ".com")) else 0o100644
             info.external_attr = mode << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             with open(path, "rb") as f:

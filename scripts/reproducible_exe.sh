@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds zorep.exe twice, each time from a fresh build folder, and checks
-# that the two shipped programs have the same bytes (sha256).  The folders
+# Builds zorep.exe and zorep.com twice, each time from a fresh build
+# folder, and checks that the two shipped copies of each have the same
+# bytes (sha256).  The folders
 # are build/repro-a and build/repro-b, made afresh and removed afterwards.
 # Usage: scripts/reproducible_exe.sh [TOOLCHAIN]   (default: the x86_64 one)
 set -euo pipefail
@@ -12,12 +13,12 @@ for side in a b; do
   rm -rf "$dir"
   cmake -S . -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DZOREP_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$dir" --target zorep -j2 >/dev/null
-  sums+=("$(sha256sum <"$dir/zorep.exe" | cut -d' ' -f1)")
+  cmake --build "$dir" --target zorep zorep_console -j2 >/dev/null
+  sums+=("$(cat "$dir/zorep.exe" "$dir/zorep.com" | sha256sum | cut -d' ' -f1)")
 done
 rm -rf build/repro-a build/repro-b
 if [ "${sums[0]}" != "${sums[1]}" ]; then
-  echo "FAIL: two builds of zorep.exe differ: ${sums[0]} ${sums[1]}" >&2
+  echo "FAIL: two builds of zorep.exe and zorep.com differ: ${sums[0]} ${sums[1]}" >&2
   exit 1
 fi
-echo "zorep.exe is reproducible: sha256 ${sums[0]}"
+echo "zorep.exe and zorep.com are reproducible: sha256 of both ${sums[0]}"

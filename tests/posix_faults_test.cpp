@@ -14,9 +14,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
+#include "run/direct_export.h"
 #include "run/export_run.h"
 #include "support/test_support.h"
 
@@ -52,9 +55,14 @@ struct Fault {
   static inline int signal = 0;
   static inline std::string locked;
   static inline int lockHolder = -1;
+  static inline bool everyLater = false;  // every write from the n-th on fails
 
   static ssize_t Write(int descriptor, const void* bytes, std::size_t count) {
-    if (--writesLeft == 0) {
+    if (--writesLeft < 0 && everyLater) {
+      errno = error;
+      return -1;
+    }
+    if (writesLeft == 0) {
       if (signal != 0) {
         raise(signal);
       } else if (!locked.empty()) {
@@ -117,6 +125,7 @@ class FaultySystemCalls {
   ~FaultySystemCalls() {
     platform::FileSystemCalls() = saved_;
     Fault::ReleaseLock();
+    Fault::everyLater = false;
   }
 
  private:
@@ -344,6 +353,17 @@ TEST_F(PosixFaultsTest, LinksAtTheReportAndAtTheSettingsFile) {
   EXPECT_FALSE(std::filesystem::is_symlink(settings_));
   EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + report_ + "\r\n");
   EXPECT_EQ(test::ReadBytes(planted), "somebody else's file");
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"elsewhere.txt", "game.dat", "planted", "report.txt",
+                                      "zorep.ini"}));
+
+  // A link that leads nowhere: nothing is made through it.
+  const std::string dangling = folder_.Child("dangling.txt");
+  std::filesystem::create_symlink("nowhere.txt", dangling);
+  ScriptedUser nowhere({save_, dangling});
+  EXPECT_EQ(Run(nowhere), kSaveRead);
+  EXPECT_EQ(nowhere.told, (Tolds{{Message::kCannotCreate, FileError::kMissing, dangling, ""}}));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Child("nowhere.txt")));
 }
 
 // No file that is not a regular one makes a run wait or read without end.
@@ -413,6 +433,78 @@ TEST_F(PosixFaultsTest, TheReplacementKeepsTheOldPermissions) {
   EXPECT_EQ(Run(user), kReportWritten);
   struct stat status;
   ASSERT_EQ(stat(report_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// The value of the extended attribute `name` of `path`; "(none)" without one.
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access: version 2,
+// then (tag, permissions, id) entries in the order of their tags.
+std::string AclOf(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+      bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+  };
+  put(2, 4);
+  for (const auto& entry : entries) {
+    put(entry[0], 2);
+    put(entry[1], 2);
+    put(entry[2], 4);
+  }
+  return bytes;
+}
+
+// The new report takes the old one's ACL and extended attributes: the
+// user named in the ACL keeps the access, the mask stays the group's bits
+// (the owning group gains nothing); and it takes nothing from its folder's
+// default ACL that the old file did not have.
+TEST_F(PosixFaultsTest, AnAclAndExtendedAttributesAreKept) {
+  constexpr std::uint32_t kAll = 0xFFFFFFFF;
+  constexpr std::uint32_t kNobody = 65534;
+  const std::string acl = AclOf(
+      {{0x01, 6, kAll}, {0x02, 6, kNobody}, {0x04, 4, kAll}, {0x10, 6, kAll}, {0x20, 0, kAll}});
+  if (setxattr(report_.c_str(), "user.zorep-note", "kept", 4, 0) != 0 ||
+      setxattr(report_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system keeps no ACLs or user attributes";
+  }
+  struct stat before;
+  ASSERT_EQ(stat(report_.c_str(), &before), 0);
+  EXPECT_EQ(before.st_mode & 0777, 0660u) << "the mask in the group's bits";
+  ScriptedUser user({save_, report_});
+  EXPECT_EQ(Run(user), kReportWritten);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  struct stat after;
+  ASSERT_EQ(stat(report_.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a new file";
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(Attribute(report_, "system.posix_acl_access"), acl);
+  EXPECT_EQ(Attribute(report_, "user.zorep-note"), "kept");
+  EXPECT_EQ(Listing(folder_.path()), kThree);
+
+  const std::string inheriting = folder_.Child("inheriting");
+  std::filesystem::create_directory(inheriting);
+  const std::string defaults = AclOf(
+      {{0x01, 7, kAll}, {0x02, 7, kNobody}, {0x04, 5, kAll}, {0x10, 7, kAll}, {0x20, 5, kAll}});
+  ASSERT_EQ(
+      setxattr(inheriting.c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0),
+      0);
+  const std::string plain = inheriting + "/plain.txt";
+  test::WriteBytes(plain + ".made", "");
+  std::filesystem::rename(plain + ".made", plain);
+  ASSERT_EQ(removexattr(plain.c_str(), "system.posix_acl_access"), 0);
+  ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+  ScriptedUser second({save_, plain});
+  EXPECT_EQ(Run(second), kReportWritten);
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "(none)");
+  struct stat status;
+  ASSERT_EQ(stat(plain.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
@@ -787,7 +879,8 @@ TEST_F(PosixFaultsTest, OwnerGroupAndModeAreKeptAsRoot) {
 
 // An unprivileged user replaces a report in a folder where it may not
 // create files, and one of root's that it may write: both written in
-// place, the copy of the first in the temporary folder, and nothing left.
+// place, the copy of the first in the user's state folder (never in a
+// temporary folder that a reboot empties), and nothing left.
 TEST_F(PosixFaultsTest, AFolderWithoutCreateRightsIsWrittenInPlaceAsRoot) {
   if (!IsRoot()) {
     GTEST_SKIP() << "needs root to run a part as another user";
@@ -807,7 +900,7 @@ TEST_F(PosixFaultsTest, AFolderWithoutCreateRightsIsWrittenInPlaceAsRoot) {
 
   const std::string copies = temporary.path().string();
   EXPECT_EQ(RunAsOtherUser([&] {
-              setenv("TMPDIR", copies.c_str(), 1);
+              setenv("XDG_STATE_HOME", copies.c_str(), 1);
               ScriptedUser user({save_, report_});
               ScriptedUser second({save_, roots});
               return Run(user) * 10 + Run(second);
@@ -822,26 +915,28 @@ TEST_F(PosixFaultsTest, AFolderWithoutCreateRightsIsWrittenInPlaceAsRoot) {
   EXPECT_EQ(Listing(folder_.path()),
             (std::vector<std::string>{"game.dat", "report.txt", "shared", "zorep.ini"}));
   EXPECT_EQ(Listing(shared), (std::vector<std::string>{"root.txt"}));
-  EXPECT_TRUE(Listing(temporary.path()).empty());
+  EXPECT_EQ(Listing(temporary.path()), (std::vector<std::string>{"zorep"}));
+  EXPECT_TRUE(Listing(temporary.path() / "zorep").empty());
 }
 
-// The kernel's fs.protected_symlinks set for the object's lifetime, as
-// most systems have it, and put back afterwards.
-class ProtectedSymlinks {
+// A kernel setting of /proc/sys/fs set to 1 for the object's lifetime, as
+// most systems have it, and put back afterwards: protected_symlinks or
+// protected_regular.
+class KernelSetting {
  public:
-  ProtectedSymlinks() {
-    std::ifstream(kSetting) >> previous_;
-    std::ofstream(kSetting) << "1\n";
+  explicit KernelSetting(const char* name) : path_(std::string("/proc/sys/fs/") + name) {
+    std::ifstream(path_) >> previous_;
+    std::ofstream(path_) << "1\n";
   }
-  ~ProtectedSymlinks() { std::ofstream(kSetting) << previous_ << "\n"; }
+  ~KernelSetting() { std::ofstream(path_) << previous_ << "\n"; }
   bool On() const {
     int now = 0;
-    std::ifstream(kSetting) >> now;
+    std::ifstream(path_) >> now;
     return now == 1;
   }
 
  private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  std::string path_;
   int previous_ = 0;
 };
 
@@ -853,7 +948,7 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   if (!IsRoot()) {
     GTEST_SKIP() << "needs root to plant a link as another user";
   }
-  const ProtectedSymlinks protectedSymlinks;
+  const KernelSetting protectedSymlinks("protected_symlinks");
   if (!protectedSymlinks.On()) {
     GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
   }
@@ -875,6 +970,284 @@ TEST_F(PosixFaultsTest, AnotherUsersLinkIsFollowedOnlyAsTheKernelAllowsAsRoot) {
   EXPECT_EQ(test::ReadBytes(victim), "root's own\n");
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
   EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));
+}
+
+// With fs.protected_regular, the kernel refuses a write that opens another
+// user's file in a sticky folder that everyone may write, root's included.
+// zorep opens the old file without O_CREAT, so it keeps that rule itself:
+// the planted file is neither written nor replaced.
+TEST_F(PosixFaultsTest, AFilePlantedInAStickyFolderIsLeftAloneAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to plant a file as another user";
+  }
+  const KernelSetting protectedRegular("protected_regular");
+  if (!protectedRegular.On()) {
+    GTEST_SKIP() << "fs.protected_regular cannot be set here";
+  }
+  const std::string sticky = folder_.Child("sticky");
+  std::filesystem::create_directory(sticky);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string planted = sticky + "/report.txt";
+  ASSERT_EQ(RunAsOtherUser([&] {
+              const int descriptor = open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+              return descriptor >= 0 && write(descriptor, "planted\n", 8) == 8 ? 0 : 1;
+            }),
+            0);
+  ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+  const int plainWrite = open(planted.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  EXPECT_LT(plainWrite, 0) << "the kernel refuses a plain write to it";
+
+  ScriptedUser user({save_, planted}, test::Reply::kYes);
+  EXPECT_EQ(Run(user), kSaveRead);
+  EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kNoAccess, planted, ""}}));
+  EXPECT_EQ(test::ReadBytes(planted), "planted\n");
+  struct stat status;
+  ASSERT_EQ(stat(planted.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kOtherUser);
+  EXPECT_EQ(Listing(sticky), (std::vector<std::string>{"report.txt"}));
+}
+
+// Another user keeps creating and removing a link at the report's name, to
+// a file that does not exist yet in a folder only root may enter, while
+// root exports again and again.  Whatever each run meets at the name, the
+// kernel decides what a link leads to: no file is ever made through it.
+TEST_F(PosixFaultsTest, ARacingPlanterNeverGetsAFileMadeThroughItsLinkAsRoot) {
+  if (!IsRoot()) {
+    GTEST_SKIP() << "needs root to plant links as another user";
+  }
+  const KernelSetting protectedSymlinks("protected_symlinks");
+  if (!protectedSymlinks.On()) {
+    GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+  }
+  const std::string sticky = folder_.Child("sticky");
+  const std::string closed = folder_.Child("closed");
+  std::filesystem::create_directory(sticky);
+  std::filesystem::create_directory(closed);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  const std::string victim = closed + "/victim";
+  const std::string planted = sticky + "/report.txt";
+  const pid_t planter = fork();
+  ASSERT_GE(planter, 0);
+  if (planter == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kOtherGroup, kOtherGroup, kOtherGroup) != 0 ||
+        setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      _exit(99);
+    }
+    for (;;) {
+      (void)!symlink(victim.c_str(), planted.c_str());
+      unlink(planted.c_str());
+    }
+  }
+  int written = 0;
+  int refused = 0;
+  for (int run = 0; run < 300; ++run) {
+    ScriptedUser user({save_, planted}, test::Reply::kYes);
+    if (Run(user) == kReportWritten) {
+      ++written;
+      std::filesystem::remove(planted);  // root's report, which the planter cannot remove
+    } else {
+      ++refused;
+    }
+  }
+  kill(planter, SIGKILL);
+  waitpid(planter, nullptr, 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(victim)));
+  EXPECT_TRUE(Listing(closed).empty());
+  EXPECT_EQ(written + refused, 300);
+  std::filesystem::remove(planted);
+  EXPECT_TRUE(Listing(sticky).empty());
+}
+
+// A report that only its owner may write (mode 0200) is replaced, with its
+// mode; a folder that may be written and searched but not read (0300) takes
+// the report.  As root the rows run as another user, whom the modes bind.
+TEST_F(PosixFaultsTest, AWriteOnlyReportAndAWriteOnlyFolderTakeTheReport) {
+  const std::string dropBox = folder_.Child("drop-box");
+  std::filesystem::create_directory(dropBox);
+  const std::string dropped = dropBox + "/report.txt";
+  ASSERT_EQ(chmod(report_.c_str(), 0200), 0);
+  ASSERT_EQ(chmod(dropBox.c_str(), 0300), 0);
+  const auto exportBoth = [&] {
+    ScriptedUser user({save_, report_});
+    ScriptedUser second({save_, dropped});
+    return Run(user) * 10 + Run(second);
+  };
+  if (IsRoot()) {
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(save_.c_str(), 0644), 0);
+    for (const std::string& name : {folder_.path().string(), dropBox, report_, settings_}) {
+      ASSERT_EQ(chown(name.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    EXPECT_EQ(RunAsOtherUser(exportBoth), kReportWritten * 10 + kReportWritten);
+  } else {
+    EXPECT_EQ(exportBoth(), kReportWritten * 10 + kReportWritten);
+  }
+  struct stat status;
+  ASSERT_EQ(stat(report_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0200u);
+  ASSERT_EQ(chmod(report_.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(dropBox.c_str(), 0700), 0);
+  EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+  EXPECT_EQ(test::ReadBytes(dropped), SampleReport());
+  EXPECT_EQ(Listing(dropBox), (std::vector<std::string>{"report.txt"}));
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"drop-box", "game.dat", "report.txt", "zorep.ini"}));
+}
+
+// ---------------------------------------------------------------------------
+// Copies of a report written in place, and what a later run does with them.
+
+// The copies (`.bak`) in `folder`.
+std::vector<std::string> Copies(const std::filesystem::path& folder) {
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".zorep-", 0) == 0 && name.size() > 4 &&
+        name.compare(name.size() - 4, 4, ".bak") == 0) {
+      copies.push_back(entry.path().string());
+    }
+  }
+  return copies;
+}
+
+// A run killed by SIGKILL at each step of writing a hard-linked report in
+// place - the copy's header, the copy's bytes, the report's first, middle
+// and last lines - then a run that fails on a full disk, then one that
+// succeeds: after each of them the report holds the old bytes or the new,
+// never a torn mix, under both names.
+TEST_F(PosixFaultsTest, AReportKilledAtEveryStepInPlaceIsNeverLeftTorn) {
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_EQ(::link(report_.c_str(), link.c_str()), 0);
+  const std::vector<std::string> four = {"game.dat", "link.txt", "report.txt", "zorep.ini"};
+  for (const int killedAt : {1, 2, 3, 20, 66}) {
+    SCOPED_TRACE(killedAt);
+    const auto killed = [&] {
+      Fault::writesLeft = killedAt, Fault::error = 0, Fault::signal = SIGKILL;
+      platform::FileSystemCalls().write = Fault::Write;
+      ScriptedUser user({save_, report_});
+      Run(user);
+      _exit(0);
+    };
+    EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGKILL), "");
+    {
+      FaultySystemCalls faulty;
+      Fault::writesLeft = 2, Fault::error = ENOSPC, Fault::signal = 0;
+      platform::FileSystemCalls().write = Fault::Write;
+      ScriptedUser failing({save_, report_});
+      EXPECT_EQ(Run(failing), kSaveRead);
+    }
+    EXPECT_EQ(test::ReadBytes(report_), kOldReport);
+    EXPECT_EQ(test::ReadBytes(link), kOldReport);
+    EXPECT_EQ(Listing(folder_.path()), four);
+    ScriptedUser next({save_, report_});
+    EXPECT_EQ(Run(next), kReportWritten);
+    EXPECT_TRUE(next.told.empty());
+    EXPECT_EQ(test::ReadBytes(link), SampleReport());
+    EXPECT_EQ(Listing(folder_.path()), four);
+    test::WriteBytes(report_, kOldReport);
+    test::WriteBytes(settings_, oldSettings_);
+  }
+}
+
+// A copy that a killed run left, made unfit: emptied, cut short, one byte
+// changed, or its report removed and another file made under that name
+// (which may get the same inode number).  The next run never writes it
+// back: the report gets the new bytes, the copy stays with what it held,
+// and the user is told its name.
+TEST_F(PosixFaultsTest, ACopyThatDoesNotProveItselfIsKeptAndSaid) {
+  struct Row {
+    const char* what;
+    void (*spoil)(const std::string& copy, const std::string& report, const std::string& link);
+  } const rows[] = {
+      {"empty", [](const std::string& copy, const std::string&,
+                   const std::string&) { std::filesystem::resize_file(copy, 0); }},
+      {"cut short", [](const std::string& copy, const std::string&,
+                       const std::string&) { std::filesystem::resize_file(copy, 70); }},
+      {"one byte changed",
+       [](const std::string& copy, const std::string&, const std::string&) {
+         std::string bytes = test::ReadBytes(copy);
+         bytes[bytes.size() - 1] ^= 1;
+         test::WriteBytes(copy, bytes);
+       }},
+      {"another file under the report's name",
+       [](const std::string&, const std::string& report, const std::string& link) {
+         std::filesystem::remove(report);
+         std::filesystem::remove(link);
+         test::WriteBytes(report, "another file");
+         ASSERT_EQ(::link(report.c_str(), link.c_str()), 0);
+       }},
+  };
+  const std::string link = folder_.Child("link.txt");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::WriteBytes(report_, kOldReport);
+    std::filesystem::remove(link);
+    ASSERT_EQ(::link(report_.c_str(), link.c_str()), 0);
+    const auto killedInPlace = [&] {
+      Fault::writesLeft = 20, Fault::error = 0, Fault::signal = SIGKILL;
+      platform::FileSystemCalls().write = Fault::Write;
+      ScriptedUser user({save_, report_});
+      Run(user);
+      _exit(0);
+    };
+    EXPECT_EXIT(killedInPlace(), ::testing::KilledBySignal(SIGKILL), "");
+    const std::vector<std::string> copies = Copies(folder_.path());
+    ASSERT_EQ(copies.size(), 1u);
+    row.spoil(copies[0], report_, link);
+    const std::string spoiled = test::ReadBytes(copies[0]);
+
+    ScriptedUser next({save_, report_});
+    EXPECT_EQ(Run(next), kReportWritten);
+    EXPECT_EQ(next.told, (Tolds{{Message::kCopyKept, FileError::kNone, report_, copies[0]}}));
+    EXPECT_EQ(test::ReadBytes(report_), SampleReport());
+    EXPECT_EQ(test::ReadBytes(link), SampleReport());
+    EXPECT_EQ(test::ReadBytes(copies[0]), spoiled) << "never written, never removed";
+    EXPECT_EQ(Copies(folder_.path()), copies);
+
+    // The export for scripts writes the report too, and names the copy.
+    ExportFailure failure;
+    EXPECT_TRUE(ExportWithoutDialogs(save_.c_str(), report_.c_str(), ReportFormat::kCsv, failure));
+    ASSERT_NE(failure.kept, nullptr);
+    EXPECT_EQ(std::string(failure.kept), copies[0]);
+    EXPECT_EQ(test::ReadBytes(copies[0]), spoiled);
+    std::filesystem::remove(copies[0]);
+    test::WriteBytes(settings_, oldSettings_);
+  }
+}
+
+// The write in place fails, and so does the write-back of the old bytes:
+// the message says that the report is incomplete and names its copy, which
+// stays; the next run writes it back before anything else.
+TEST_F(PosixFaultsTest, AFailedWriteAndAFailedUndoSayTheReportIsIncomplete) {
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_EQ(::link(report_.c_str(), link.c_str()), 0);
+  {
+    FaultySystemCalls faulty;
+    Fault::writesLeft = 20, Fault::error = ENOSPC, Fault::signal = 0;
+    Fault::everyLater = true;
+    platform::FileSystemCalls().write = Fault::Write;
+    ScriptedUser user({save_, report_});
+    EXPECT_EQ(Run(user), kSaveRead);
+    const std::vector<std::string> copies = Copies(folder_.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(user.told,
+              (Tolds{{Message::kWriteFailedIncomplete, FileError::kNoSpace, report_, copies[0]}}));
+    EXPECT_NE(test::ReadBytes(report_), kOldReport) << "torn, as the message says";
+  }
+  ScriptedUser failing({save_, report_});
+  {
+    FaultySystemCalls faulty;
+    Fault::writesLeft = 2, Fault::error = ENOSPC, Fault::signal = 0;
+    platform::FileSystemCalls().write = Fault::Write;
+    EXPECT_EQ(Run(failing), kSaveRead);
+  }
+  EXPECT_EQ(test::ReadBytes(report_), kOldReport) << "written back first";
+  EXPECT_EQ(test::ReadBytes(link), kOldReport);
+  EXPECT_EQ(Listing(folder_.path()),
+            (std::vector<std::string>{"game.dat", "link.txt", "report.txt", "zorep.ini"}));
 }
 
 }  // namespace

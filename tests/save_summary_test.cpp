@@ -34,7 +34,8 @@ std::size_t Record(int stage) {
 class ReadSaveSummaryTest : public ::testing::Test {
  protected:
   // Reads `image` as a file; the summary starts out filled with 0x5A bytes so
-  // that a summary left alone can be told from one that was written.
+  // that a summary left alone can be told from one that was written.  The
+  // same bytes in memory (a save from a pipe) must read exactly alike.
   bool Read(const std::string& image) {
     const std::string path = folder_.Child("game.dat");
     test::WriteBytes(path, image);
@@ -43,6 +44,14 @@ class ReadSaveSummaryTest : public ::testing::Test {
     EXPECT_TRUE(platform::IsOpen(file));
     const bool isSave = ReadSaveSummary(file, summary_);
     platform::CloseFile(file);
+
+    SaveSummary fromMemory;
+    std::memset(&fromMemory, 0x5A, sizeof fromMemory);
+    EXPECT_EQ(ReadSaveSummary(reinterpret_cast<const unsigned char*>(image.data()), image.size(),
+                              fromMemory),
+              isSave);
+    EXPECT_EQ(std::memcmp(&fromMemory, &summary_, sizeof fromMemory), 0)
+        << "the bytes in memory read otherwise than the file";
     return isSave;
   }
 

@@ -1,5 +1,6 @@
 // The report's forms for other programs: the conversion of its texts to
-// UTF-8, the decimal texts of its values, and the text, CSV and JSON files.
+// UTF-8, the decimal texts of its values, the text, CSV and JSON files with
+// and without the changes from an older save, and the HTML page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,14 +312,30 @@ TEST(StageFormatPieces, JsonStringsEscapeQuotesBackslashesAndControlCharacters) 
 // The files.
 
 using Writer = bool (*)(platform::File, const SaveSummary&);
+using ComparedWriter = bool (*)(platform::File, const SaveSummary&, const SaveSummary&);
+using PageWriter = bool (*)(platform::File, const SaveSummary&, const PageWords&,
+                            const SaveSummary*);
 
 class StageFormatsTest : public ::testing::Test {
  protected:
   std::string Write(Writer writer, const SaveSummary& summary) {
+    return WriteWith([&](platform::File file) { return writer(file, summary); });
+  }
+  std::string Write(ComparedWriter writer, const SaveSummary& summary, const SaveSummary& older) {
+    return WriteWith([&](platform::File file) { return writer(file, summary, older); });
+  }
+  std::string Write(PageWriter writer, const SaveSummary& summary, const PageWords& words,
+                    const SaveSummary* older = nullptr) {
+    return WriteWith([&](platform::File file) { return writer(file, summary, words, older); });
+  }
+
+  // What `write` writes to a new file, which it must write whole.
+  template <typename Writing>
+  std::string WriteWith(const Writing& write) {
     const std::string path = folder_.Child("out");
     const platform::File file = platform::CreateForWriting(path.c_str());
     EXPECT_TRUE(platform::IsOpen(file));
-    EXPECT_TRUE(writer(file, summary));
+    EXPECT_TRUE(write(file));
     platform::CloseFile(file);
     return test::ReadBytes(path);
   }
@@ -459,6 +476,11 @@ TEST_F(StageFormatsTest, CsvRowsOfHandMadeValues) {
     const std::vector<std::string> rows = Lines(Write(WriteStageCsv, summary).substr(3), "\r\n");
     ASSERT_EQ(rows.size(), 63u);
     EXPECT_EQ(rows[static_cast<std::size_t>(c.stage)], c.row);
+    // The JSON's time is the CSV's text with a T between date and time of day.
+    std::string savedAt = c.row.substr(0, c.row.find(','));
+    savedAt[savedAt.rfind(' ')] = 'T';
+    EXPECT_EQ(Lines(Write(WriteStageJson, summary), "\n")[1],
+              "  \"saved_at\": \"" + savedAt + "\",");
   }
 }
 
@@ -505,8 +527,7 @@ TEST_F(StageFormatsTest, TheJsonOfASmallSummaryExactly) {
   summary.stages[61] = {1, -5, 0, INT_MIN, 65535, -1};
   std::string expected =
       "{\n"
-      "  \"saved_at\": {\"year\": 2001, \"month\": 11, \"day\": 28, \"hour\": 23, \"minute\": 5, "
-      "\"second\": 8},\n"
+      "  \"saved_at\": \"2001-11-28T23:05:08\",\n"
       "  \"total_carried_over_days\": 2995,\n"
       "  \"stages\": [\n"
       "    {\"stage\": 1, \"title\": \"国境の砦\", \"elapsed_days\": 279, \"occupation_rate\": "
@@ -530,24 +551,217 @@ TEST_F(StageFormatsTest, TheJsonOfExtremeValues) {
     std::int32_t value;
     std::string integer;
     std::string rate;
+    std::string savedAt;  // widened as in the CSV
   } cases[] = {
-      {INT_MIN, "-2147483648", "-21474836.48"},
-      {INT_MAX, "2147483647", "21474836.47"},
-      {-1, "-1", "-0.01"},
+      {INT_MIN, "-2147483648", "-21474836.48",
+       "-2147483648--2147483648--2147483648T-2147483648:-2147483648:-2147483648"},
+      {INT_MAX, "2147483647", "21474836.47",
+       "2147483647-2147483647-2147483647T2147483647:2147483647:2147483647"},
+      {-1, "-1", "-0.01", "-0001--01--01T-01:-01:-01"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.integer);
     const std::string& v = c.integer;
-    std::string expected = "{\n  \"saved_at\": {\"year\": " + v + ", \"month\": " + v +
-                           ", \"day\": " + v + ", \"hour\": " + v + ", \"minute\": " + v +
-                           ", \"second\": " + v + "},\n  \"total_carried_over_days\": " + v +
-                           ",\n  \"stages\": [\n";
+    std::string expected = "{\n  \"saved_at\": \"" + c.savedAt +
+                           "\",\n  \"total_carried_over_days\": " + v + ",\n  \"stages\": [\n";
     for (int n = 1; n <= kStageCount; ++n) {
       expected += JsonStage(n, JsonValues(v, c.rate), n == kStageCount);
     }
     expected += "  ]\n}\n";
     EXPECT_EQ(Write(WriteStageJson, FilledSummary(c.value)), expected);
   }
+}
+
+// A page's words, with characters that HTML must escape.
+constexpr PageWords kPageWords = {
+    "en",    "Record <1> & \"more\"",       "Saved", "Total", "Since", "Stages", "No.",
+    "Title", {"E", "O", "P", "C", "B", "D"}};
+
+// One stage compared with an older one: the CSV's six change columns, the
+// JSON's change object and the text's change columns, exactly.
+TEST_F(StageFormatsTest, TheChangesOfAStageInEachFormat) {
+  const struct {
+    const char* what;
+    StageResult newer;
+    StageResult older;
+    std::string csv;   // the row's last six fields
+    std::string json;  // the change object
+    std::string text;  // what follows the report's line
+  } cases[] = {
+      {"nothing changed", {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, ",,,,,", "{}", ""},
+      {"each value up and down",
+       {279, 4325, 482, 19057, 4988, 16},
+       {300, 4150, 482, 19100, 4000, 20},
+       "-21,1.75,,-0.43,988,-4",
+       R"({"elapsed_days": -21, "occupation_rate": 1.75, "combat_efficiency": -0.43, "bonus": 988, "carried_over_days": -4})",
+       "        -21    +1.75                   -0.43       +988             -4"},
+      {"a hundredth, and a value that was negative",
+       {0, 1, 0, 0, 0, 5},
+       {0, 0, 0, 0, 0, -3},
+       ",0.01,,,,8",
+       R"({"occupation_rate": 0.01, "carried_over_days": 8})",
+       "               +0.01                                                +8"},
+      {"changes wider than any value",
+       {INT_MAX, INT_MAX, 0, INT_MIN, 0, INT_MIN},
+       {INT_MIN, INT_MIN, 0, INT_MAX, 0, INT_MAX},
+       "4294967295,42949672.95,,-42949672.95,,-4294967295",
+       R"({"elapsed_days": 4294967295, "occupation_rate": 42949672.95, "combat_efficiency": -42949672.95, "carried_over_days": -4294967295})",
+       " +4294967295 +42949672.95              -42949672.95               -4294967295"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveSummary newer = SampleSummary();
+    SaveSummary older = newer;
+    newer.stages[4] = c.newer;
+    older.stages[4] = c.older;
+
+    const std::vector<std::string> rows =
+        Lines(Write(WriteStageCsv, newer, older).substr(3), "\r\n");
+    ASSERT_EQ(rows.size(), 63u);
+    EXPECT_EQ(rows[0], std::string(kCsvColumns) +
+                           ",elapsed_days_change,occupation_rate_change,penalty_change,"
+                           "combat_efficiency_change,bonus_change,carried_over_days_change");
+    const std::vector<std::string> plainRows = Lines(Write(WriteStageCsv, newer).substr(3), "\r\n");
+    EXPECT_EQ(rows[5], plainRows[5] + "," + c.csv);
+    EXPECT_EQ(rows[6], plainRows[6] + ",,,,,,");
+
+    const std::vector<std::string> json = Lines(Write(WriteStageJson, newer, older), "\n");
+    const std::vector<std::string> plainJson = Lines(Write(WriteStageJson, newer), "\n");
+    ASSERT_EQ(json.size(), plainJson.size());
+    const std::string& stage = plainJson[4 + 4];
+    EXPECT_EQ(json[8], stage.substr(0, stage.size() - 2) + ", \"change\": " + c.json + "},");
+    EXPECT_EQ(json[9], plainJson[9].substr(0, plainJson[9].size() - 2) + ", \"change\": {}},");
+
+    const std::vector<std::string> text = Lines(Write(WriteStageText, newer, older), "\n");
+    const std::vector<std::string> plainText = Lines(Write(WriteStageText, newer), "\n");
+    ASSERT_EQ(text.size(), 65u);
+    EXPECT_EQ(text[0], plainText[0]);
+    EXPECT_EQ(
+        text[2],
+        plainText[2] + " 経過日数差 占領率差 ペナルティ差 戦闘効率差 ボーナス差 繰り越し日数差");
+    EXPECT_EQ(text[7], plainText[7] + c.text);
+    EXPECT_EQ(text[8], plainText[8]) << "a stage without changes keeps its line";
+  }
+}
+
+// A save compared with itself shows no change, whatever its values.
+TEST_F(StageFormatsTest, ASaveComparedWithItselfShowsNoChange) {
+  for (const SummaryCase& c : SummariesOfAnyValues()) {
+    SCOPED_TRACE(c.what);
+    const std::string csv = Write(WriteStageCsv, c.summary, c.summary);
+    for (const std::string& row : Lines(csv.substr(3), "\r\n")) {
+      if (row.rfind("saved_at", 0) != 0) {
+        EXPECT_EQ(row.substr(row.size() - 6), ",,,,,,");
+      }
+    }
+    const std::string json = Write(WriteStageJson, c.summary, c.summary);
+    std::size_t count = 0;
+    for (std::size_t at = json.find("\"change\": {}}"); at != std::string::npos;
+         at = json.find("\"change\": {}}", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, static_cast<std::size_t>(kStageCount));
+    const std::vector<std::string> text = Lines(Write(WriteStageText, c.summary, c.summary), "\n");
+    const std::vector<std::string> plain = Lines(Write(WriteStageText, c.summary), "\n");
+    for (std::size_t line = 3; line < text.size(); ++line) {
+      EXPECT_EQ(text[line], plain[line]);
+    }
+  }
+}
+
+// The value cell of stage `stage` (1 to 62), value `value` (0 to 5), of a page.
+std::string PageCell(const std::string& page, int stage, int value) {
+  std::size_t at = page.find("<tbody>");
+  for (int row = 0; row < stage; ++row) {
+    at = page.find("<tr>", at + 1);
+  }
+  at = page.find("</th>", at);
+  for (int cell = 0; cell <= value; ++cell) {
+    at = page.find("<td>", at + 1);
+  }
+  return page.substr(at, page.find("</td>", at) + 5 - at);
+}
+
+// The page: its words escaped, 62 rows in two bodies of 31, each value
+// right in its cell over a bar to its column's scale: the widest value at
+// the end of the drawing, a negative one to the left of the zero line.
+TEST_F(StageFormatsTest, ThePagesRowsAndBars) {
+  SaveSummary summary = ZeroSummary();
+  summary.timestamp = {2001, 11, 28, 23, 59, 58};
+  for (int n = 0; n < kStageCount; ++n) {
+    summary.stages[n] = {100, 5000, 10, 10000, 1000, 10};
+  }
+  summary.stages[0] = {2000000000, 10000, 0, 20000, 1000, -10};  // far wider than its field
+  summary.stages[1].carriedOverDays = 30;
+  const std::string page = Write(WriteStageHtml, summary, kPageWords);
+
+  EXPECT_EQ(page.substr(0, 32), "<!DOCTYPE html>\n<html lang=\"en\">");
+  EXPECT_NE(page.find("<h1>Record &lt;1&gt; &amp; &quot;more&quot;</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<dd>2001-11-28 23:59:58</dd>"), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+  std::size_t rows = 0;
+  for (std::size_t at = page.find("<tr><td>"); at != std::string::npos;
+       at = page.find("<tr><td>", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, static_cast<std::size_t>(kStageCount));
+  const std::size_t second = page.find("</tbody>\n<tbody>\n<tr><td>32</td>");
+  EXPECT_NE(second, std::string::npos) << "the second body starts at stage 32";
+  EXPECT_NE(page.find(std::string("<th scope=\"row\" lang=\"ja\">") + readable::kStageTitles[0] +
+                      "</th>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("class=\"d\""), std::string::npos) << "no change without an older save";
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+
+  const struct {
+    int stage;
+    int value;
+    std::string cell;
+  } cells[] = {
+      // The widest value reaches the end; 100 of 2,000,000,000 is drawn as nothing.
+      {1, 0,
+       "<td>2000000000<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" "
+       "aria-hidden=\"true\" focusable=\"false\"><path d=\"M0 0V10\"/><rect x=\"0\" y=\"1\" "
+       "width=\"1000\" height=\"8\"/></svg></td>"},
+      {2, 0,
+       "<td>100<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" "
+       "focusable=\"false\"><path d=\"M0 0V10\"/></svg></td>"},
+      {2, 1,
+       "<td>50.00<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" "
+       "focusable=\"false\"><path d=\"M0 0V10\"/><rect x=\"0\" y=\"1\" width=\"500\" "
+       "height=\"8\"/></svg></td>"},
+      // From -10 to 30: the zero line a quarter in, -10 to its left.
+      {1, 5,
+       "<td>-10<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" "
+       "focusable=\"false\"><path d=\"M250 0V10\"/><rect class=\"n\" x=\"0\" y=\"1\" "
+       "width=\"250\" height=\"8\"/></svg></td>"},
+      {2, 5,
+       "<td>30<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" "
+       "focusable=\"false\"><path d=\"M250 0V10\"/><rect x=\"250\" y=\"1\" width=\"750\" "
+       "height=\"8\"/></svg></td>"},
+      // A column of zeros has its zero line alone.
+      {3, 2,
+       "<td>10<svg viewBox=\"0 0 1000 10\" preserveAspectRatio=\"none\" aria-hidden=\"true\" "
+       "focusable=\"false\"><path d=\"M0 0V10\"/><rect x=\"0\" y=\"1\" width=\"1000\" "
+       "height=\"8\"/></svg></td>"},
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage) + ", value " + std::to_string(c.value));
+    EXPECT_EQ(PageCell(page, c.stage, c.value), c.cell);
+  }
+
+  // Compared: the change beside the value, the older value marked on the bar.
+  SaveSummary older = summary;
+  older.stages[1].elapsedDays = 1000000000;
+  older.stages[1].occupationRate = 5175;
+  const std::string compared = Write(WriteStageHtml, summary, kPageWords, &older);
+  EXPECT_NE(compared.find("<dt>Since</dt><dd>2001-11-28 23:59:58</dd>"), std::string::npos);
+  EXPECT_EQ(PageCell(compared, 2, 0),
+            "<td>100<span class=\"d\">-999999900</span><svg viewBox=\"0 0 1000 10\" "
+            "preserveAspectRatio=\"none\" aria-hidden=\"true\" focusable=\"false\"><path "
+            "d=\"M0 0V10\"/><path class=\"o\" d=\"M500 0V10\"/></svg></td>");
+  EXPECT_NE(PageCell(compared, 2, 1).find("<span class=\"d\">-1.75</span>"), std::string::npos);
+  EXPECT_EQ(PageCell(compared, 3, 0), PageCell(page, 3, 0)) << "an unchanged value as before";
 }
 
 const struct {
@@ -557,6 +771,20 @@ const struct {
     {"text", WriteStageText},
     {"CSV", WriteStageCsv},
     {"JSON", WriteStageJson},
+    {"text compared",
+     [](platform::File file, const SaveSummary& summary) {
+       return WriteStageText(file, summary, ZeroSummary());
+     }},
+    {"CSV compared",
+     [](platform::File file, const SaveSummary& summary) {
+       return WriteStageCsv(file, summary, ZeroSummary());
+     }},
+    {"JSON compared",
+     [](platform::File file, const SaveSummary& summary) {
+       return WriteStageJson(file, summary, ZeroSummary());
+     }},
+    {"HTML", [](platform::File file,
+                const SaveSummary& summary) { return WriteStageHtml(file, summary, kPageWords); }},
 };
 
 TEST_F(StageFormatsTest, AFileThatRefusesWritesFailsEachWriter) {

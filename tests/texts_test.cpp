@@ -63,6 +63,8 @@ TEST(Words, EachIdentitySaysWhatItMust) {
       {Message::kOutputFailed, FileDialog::kSaveReport, readable::kOutputFailed},
       {Message::kReportIsTheSave, FileDialog::kSaveReport, readable::kReportIsTheSave},
       {Message::kReportIsASave, FileDialog::kSaveReport, readable::kReportIsASave},
+      {Message::kWriteFailedIncomplete, FileDialog::kSaveReport, readable::kWriteFailedIncomplete},
+      {Message::kCopyKept, FileDialog::kSaveReport, readable::kCopyKept},
   };
   ASSERT_EQ(std::size(messages), static_cast<std::size_t>(Message::kCount));
   for (const MessageRow& row : messages) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "support/expected_texts.h"
 #include "ui/command_line/command_line.h"
 #include "ui/language.h"
 #include "ui/visible_name.h"
@@ -194,6 +195,72 @@ TEST(CommandLine, WhatEachLineAsksFor) {
        ReportFormat::kReport,
        nullptr,
        nullptr},
+      // The format's name forgotten: at the end, empty, an option in its
+      // place, or a name taken for it that leaves SAVE or REPORT missing.
+      {{"zorep", "a.dat", "b.txt", "--format"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       "--format",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format=", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       "--format",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format", "--", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       "--format",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format", "a.dat"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       "--format",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format", "a.dat", "b.csv"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       "--format",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      // A wrong name where SAVE and REPORT both follow is an unknown format.
+      {{"zorep", "--format", "xml", "a.dat", "b.csv"},
+       Action::kUsageError,
+       Misuse::kUnknownFormat,
+       "xml",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format", "-", "-", "-"},
+       Action::kUsageError,
+       Misuse::kUnknownFormat,
+       "-",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
+      {{"zorep", "--format=json", "-", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       nullptr,
+       ReportFormat::kJson,
+       "-",
+       "-"},
+      {{"zorep", "--formats=json", "a", "b"},
+       Action::kUsageError,
+       Misuse::kUnknownOption,
+       "--formats=json",
+       ReportFormat::kReport,
+       nullptr,
+       nullptr},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -211,6 +278,89 @@ TEST(CommandLine, WhatEachLineAsksFor) {
       EXPECT_STREQ(line.save, c.save);
       EXPECT_STREQ(line.report, c.report);
     }
+  }
+}
+
+// --compare names the older save, for any format but the report's fixed
+// form; "-" is standard input there too.
+TEST(CommandLine, TheOlderSaveToCompareWith) {
+  using command_line::Action;
+  using command_line::Misuse;
+  const struct {
+    std::vector<const char*> arguments;
+    Action action;
+    Misuse misuse;
+    const char* older;
+  } cases[] = {
+      {{"zorep", "--format=csv", "--compare=old.dat", "a.dat", "b.csv"},
+       Action::kExport,
+       Misuse::kNone,
+       "old.dat"},
+      {{"zorep", "--compare", "old.dat", "--format", "html", "a.dat", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       "old.dat"},
+      {{"zorep", "--format=json", "--compare=-", "a.dat", "-"},
+       Action::kExport,
+       Misuse::kNone,
+       "-"},
+      {{"zorep", "--format=text", "a.dat", "b.txt"}, Action::kExport, Misuse::kNone, nullptr},
+      {{"zorep", "--compare=old.dat", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kCompareReport,
+       "old.dat"},
+      {{"zorep", "--format=report", "--compare=old.dat", "a.dat", "b.txt"},
+       Action::kUsageError,
+       Misuse::kCompareReport,
+       "old.dat"},
+      {{"zorep", "--format=csv", "a.dat", "b.csv", "--compare"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       nullptr},
+      {{"zorep", "--format=csv", "--compare=", "a.dat", "b.csv"},
+       Action::kUsageError,
+       Misuse::kMissingValue,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    for (const char* argument : c.arguments) {
+      text += std::string(argument) + " ";
+    }
+    SCOPED_TRACE(text);
+    const command_line::CommandLine line =
+        command_line::Parse(static_cast<int>(c.arguments.size()), c.arguments.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.misuse, c.misuse);
+    EXPECT_STREQ(line.older, c.older);
+    if (c.misuse == Misuse::kMissingValue) {
+      EXPECT_STREQ(line.culprit, "--compare");
+    }
+  }
+}
+
+// A missing value is named as one, with status 2, in the user's language.
+TEST(CommandLine, AMissingValueIsNamedInBothLanguages) {
+  const struct {
+    Language language;
+    std::string says;
+  } cases[] = {
+      {Language::kEnglish,
+       "zorep: the option \"--format\" needs a value: report, text, csv, json or html; "
+       "usage: zorep"},
+      {Language::kJapanese,
+       std::string("zorep: ") + test::readable::kMissingFormatValue + "; 使い方: zorep"},
+  };
+  const char* const arguments[] = {"zorep", "game.dat", "--format"};
+  const command_line::CommandLine line = command_line::Parse(3, arguments);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    testing::internal::CaptureStderr();
+    const int status = command_line::CarryOut(line, "0", c.language, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(said.substr(0, c.says.size()), c.says);
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "paths/game/default_save.h"
 #include "paths/settings/remembered_paths.h"
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide_text.h"
 #include "support/test_support.h"
 #include "ui/win32/dialog_record.h"
@@ -540,6 +541,225 @@ TEST_F(Win32ReplacementTest, ACopyLeftByADeadRunIsWrittenBack) {
   EXPECT_EQ(platform::AbandonReplacement(next), platform::ReplacementEnd::kUndone);
   EXPECT_EQ(test::ReadBytes(report_), "the old report");
   EXPECT_EQ(test::ReadBytes(link), "the old report");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
+}
+
+// A run stopped between the two renames of ReplaceFileW: the old report is
+// aside under a copy's name, the new one under its own, and the report's
+// name is empty.  The next replacement puts the old report back before
+// anything else (never deleting it as a leftover new file), so even given
+// up it leaves the old report in place.
+TEST_F(Win32ReplacementTest, AReportMovedAsideByADeadRunIsPutBack) {
+  test::WriteBytes(report_, "the old report");
+  static platform::Replacement dead;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
+  EXPECT_EQ(platform::WriteBytes(dead.file, "the new one", 11), 11u);
+  const std::string made = dead.temporary;
+  Die(dead);
+  const std::string aside = made.substr(0, made.size() - 4) + ".bak";
+  ASSERT_TRUE(MoveFileExA(report_.c_str(), aside.c_str(), 0));
+  EXPECT_EQ(Listing().size(), 2u);
+
+  static platform::Replacement next;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, next));
+  EXPECT_STREQ(next.kept, "");
+  EXPECT_EQ(platform::AbandonReplacement(next), platform::ReplacementEnd::kUndone);
+  EXPECT_EQ(test::ReadBytes(report_), "the old report");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"report.txt"}));
+}
+
+// A copy that a dead run left and that does not prove itself a whole copy
+// of the report (cut short, or the aside of a replacement that had
+// finished) is never written back: it stays, and the replacement names it.
+TEST_F(Win32ReplacementTest, ACopyThatDoesNotProveItselfIsKept) {
+  test::WriteBytes(report_, "the old report");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  static platform::Replacement dead;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
+  EXPECT_EQ(platform::WriteBytes(dead.file, "half", 4), 4u);
+  const std::string copy = dead.copyName;
+  Die(dead);
+  const std::string whole = test::ReadBytes(copy);
+  ASSERT_GT(whole.size(), 64u);
+  test::WriteBytes(copy, whole.substr(0, whole.size() - 3));
+
+  static platform::Replacement next;
+  ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, next));
+  EXPECT_EQ(std::string(next.kept), copy);
+  EXPECT_EQ(platform::WriteBytes(next.file, "new", 3), 3u);
+  EXPECT_EQ(platform::CommitReplacement(next), platform::ReplacementEnd::kDone);
+  EXPECT_EQ(test::ReadBytes(link), "new");
+  EXPECT_EQ(test::ReadBytes(copy), whole.substr(0, whole.size() - 3));
+  EXPECT_EQ(Listing().size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// One failing Win32 call at a time, through the layer's table: the old
+// report keeps its bytes (or there is still none), nothing is left beside
+// it, and the replacement says how it ended and why.
+
+struct Win32Fault {
+  static inline DWORD error = ERROR_DISK_FULL;
+  static inline int writesLeft = 0;
+
+  static HANDLE WINAPI CreateNew(LPCWSTR name, DWORD access, DWORD share,
+                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                 HANDLE model) {
+    if (disposition == CREATE_NEW) {
+      SetLastError(error);
+      return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+  }
+  static BOOL WINAPI Write(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
+    SetLastError(error);
+    return FALSE;
+  }
+  // Every write after the first `writesLeft` fails.
+  static BOOL WINAPI WriteUpTo(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD done,
+                               LPOVERLAPPED overlapped) {
+    if (--writesLeft < 0) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return WriteFile(file, bytes, count, done, overlapped);
+  }
+  static BOOL WINAPI Flush(HANDLE) {
+    SetLastError(error);
+    return FALSE;
+  }
+  static BOOL WINAPI SetInformation(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID data,
+                                    DWORD size) {
+    if (kind == FileBasicInfo) {
+      SetLastError(error);
+      return FALSE;
+    }
+    return SetFileInformationByHandle(handle, kind, data, size);
+  }
+  static BOOL WINAPI Move(LPCWSTR, LPCWSTR, DWORD) {
+    SetLastError(error);
+    return FALSE;
+  }
+  static BOOL WINAPI Replace(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+    SetLastError(error);
+    return FALSE;
+  }
+  // ReplaceFileW that moved the old file aside and then failed to move the
+  // new one in: the documented ERROR_UNABLE_TO_MOVE_REPLACEMENT_2.
+  static BOOL WINAPI ReplaceHalfway(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID,
+                                    LPVOID) {
+    MoveFileExW(replaced, backup, 0);
+    SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+    return FALSE;
+  }
+  static BOOL WINAPI Delete(LPCWSTR) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+};
+
+TEST_F(Win32ReplacementTest, EachFailingCallKeepsTheOldReport) {
+  using platform::FileError;
+  using platform::ReplacementEnd;
+  struct Row {
+    const char* what;
+    bool existing;  // a report is there before
+    void (*arrange)(platform::SystemCalls& calls);
+    bool begins;         // BeginReplacement succeeds
+    ReplacementEnd end;  // how the commit ends (the write fails: the abandon)
+    FileError cause;
+  } const rows[] = {
+      {"CreateFileW of the new file", true,
+       [](platform::SystemCalls& calls) { calls.createFile = Win32Fault::CreateNew; }, false,
+       ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"WriteFile", true, [](platform::SystemCalls& calls) { calls.writeFile = Win32Fault::Write; },
+       true, ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"FlushFileBuffers", true,
+       [](platform::SystemCalls& calls) { calls.flushFileBuffers = Win32Fault::Flush; }, true,
+       ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"SetFileInformationByHandle", true,
+       [](platform::SystemCalls& calls) { calls.setFileInformation = Win32Fault::SetInformation; },
+       true, ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"MoveFileExW to a new name", false,
+       [](platform::SystemCalls& calls) { calls.moveFile = Win32Fault::Move; }, true,
+       ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"ReplaceFileW, nothing moved", true,
+       [](platform::SystemCalls& calls) { calls.replaceFile = Win32Fault::Replace; }, true,
+       ReplacementEnd::kUndone, FileError::kNoSpace},
+      {"ReplaceFileW, the old file moved aside", true,
+       [](platform::SystemCalls& calls) { calls.replaceFile = Win32Fault::ReplaceHalfway; }, true,
+       ReplacementEnd::kUndone, FileError::kOther},
+      {"DeleteFileW of the new file after a failure", true,
+       [](platform::SystemCalls& calls) {
+         calls.replaceFile = Win32Fault::Replace;
+         calls.deleteFile = Win32Fault::Delete;
+       },
+       true, ReplacementEnd::kUndoneLeftover, FileError::kNoSpace},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(report_);
+    if (row.existing) {
+      test::WriteBytes(report_, "the old report");
+    }
+    const platform::SystemCalls saved = platform::FileSystemCalls();
+    row.arrange(platform::FileSystemCalls());
+    static platform::Replacement replacement;
+    const bool begun =
+        platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement);
+    EXPECT_EQ(begun, row.begins);
+    if (begun) {
+      const bool written = platform::WriteBytes(replacement.file, "new", 3) == 3;
+      const ReplacementEnd end = written ? platform::CommitReplacement(replacement)
+                                         : platform::AbandonReplacement(replacement);
+      EXPECT_EQ(end, row.end);
+    }
+    EXPECT_EQ(platform::LastFileError(), row.cause);
+    platform::FileSystemCalls() = saved;
+    if (row.existing) {
+      EXPECT_EQ(test::ReadBytes(report_), "the old report");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(report_));
+    }
+    if (row.end == ReplacementEnd::kUndoneLeftover) {
+      EXPECT_EQ(Listing().size(), 2u) << "the new file stays, as said";
+      platform::ReplacementEnd next;
+      ASSERT_TRUE(Replace(report_, "new", next));  // which sweeps it
+      EXPECT_EQ(next, ReplacementEnd::kDone);
+    }
+    EXPECT_EQ(Listing(), row.existing || row.end == ReplacementEnd::kUndoneLeftover
+                             ? std::vector<std::string>{"report.txt"}
+                             : std::vector<std::string>{});
+  }
+}
+
+// A hard-linked report written in place: the write fails, and so does the
+// write-back of the old bytes.  The replacement says the report is
+// incomplete and names its copy, which stays; the next replacement proves
+// the copy, writes it back first, and then replaces the report.
+TEST_F(Win32ReplacementTest, AFailedWriteAndAFailedUndoSayTheReportIsIncomplete) {
+  test::WriteBytes(report_, "the old report");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  const platform::SystemCalls saved = platform::FileSystemCalls();
+  Win32Fault::writesLeft = 3;  // the copy: its blank header, its bytes, its header
+  platform::FileSystemCalls().writeFile = Win32Fault::WriteUpTo;
+  static platform::Replacement replacement;
+  ASSERT_TRUE(
+      platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement));
+  EXPECT_EQ(platform::WriteBytes(replacement.file, "new", 3), 0u);
+  EXPECT_EQ(platform::AbandonReplacement(replacement), platform::ReplacementEnd::kIncomplete);
+  EXPECT_EQ(platform::LastFileError(), platform::FileError::kNoSpace);
+  platform::FileSystemCalls() = saved;
+  const std::string copy = replacement.kept;
+  EXPECT_EQ(Listing().size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(copy));
+
+  platform::ReplacementEnd end;
+  ASSERT_TRUE(Replace(report_, "new", end));
+  EXPECT_EQ(end, platform::ReplacementEnd::kDone);
+  EXPECT_EQ(test::ReadBytes(link), "new");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
 }
 

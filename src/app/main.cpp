@@ -8,7 +8,9 @@
 // desktop's dialogs cannot be shown and nothing else can ask, the process
 // ends with status 3 before the run.  On Linux, ZOREP_VERBOSE asks for a
 // trace of the search for the game's Wine prefix on standard error
-// (ui/search_trace.h).
+// (ui/search_trace.h).  On Windows this entry is linked twice: zorep.exe,
+// of the graphical subsystem, and zorep.com, of the console subsystem, which
+// consoles and scripts wait for; both do the same, whatever they are called.
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -102,6 +104,11 @@ zorep::UserInterface& DesktopOrEnd(const zorep::command_line::CommandLine& line,
     start.settings = zorep::SettingsHome::kUserFolder;
     status = RunAll(DesktopOrEnd(line, language), line, start);
   } else {
+    // --hold comes from the terminal window opened for a menu start, whose
+    // working folder is the home folder too.
+    if (line.hold) {
+      start.settings = zorep::SettingsHome::kUserFolder;
+    }
     static zorep::terminal::TerminalUserInterface terminal(
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kInput),
         zorep::platform::OpenStandardStream(zorep::platform::StandardStream::kError), language);

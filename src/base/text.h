@@ -18,7 +18,9 @@ inline bool AppendBytes(char* buffer, std::size_t capacity, std::size_t& used, c
   if (used >= capacity || length > capacity - used - 1) {
     return false;
   }
-  std::memmove(buffer + used, text, length);
+  if (length > 0) {  // an empty view may carry no pointer at all
+    std::memmove(buffer + used, text, length);
+  }
   used += length;
   buffer[used] = '\0';
   return true;

@@ -3,7 +3,8 @@
 // programs and the process's set-up.
 //
 // platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
-// platform_posix.cpp with the POSIX calls (the native Linux build).  This
+// the files of posix/ with the POSIX calls (the native Linux build): one
+// file each for files, their replacement, folders and the process.  This
 // layer holds system calls only: what zorep decides, parses or shows lives
 // above it, built and tested on both systems.  Nothing above this layer
 // includes a system header of either platform.
@@ -77,18 +78,22 @@ bool RemoveFile(const char* path);
 // cannot keep that identity - the old file has other hard links, its owner
 // or group cannot be given to a new file, or its folder takes no new files -
 // the old file is written in place instead, as careful editors do: first a
-// whole copy of it is made durable (beside it, or in the temporary folder
-// when its folder takes no new files), then the new bytes are written and
-// made durable, then the copy is removed; on any failure the copy's bytes
-// are written back.  Until the end, and whenever anything fails, the old
-// file keeps its bytes.
+// whole copy of it is made durable (beside it, or in the user's state
+// folder when its folder takes no new files; POSIX: a header that binds it
+// to the file, written under a new file's name and renamed to its copy
+// name once durable), then the new bytes are written and made durable, then
+// the copy is removed; on any failure the copy's bytes are written back.
+// Until the end, and whenever anything fails, the old file keeps its bytes,
+// or, when even the write-back fails, its copy does (kIncomplete).
 //
 // A file that is read-only is not replaced (kReadOnly).  Each new file and
 // each copy has a name of temporary_name.h and is held (a flock; on Windows
 // open without sharing) while its run lives.  Before anything is made, a
 // replacement removes the new files of its destination that no living run
 // holds, and writes back into the destination each copy of it that no
-// living run holds: what a killed run left.  On POSIX systems the signals
+// living run holds and that proves itself a whole copy of that very file:
+// what a killed run left.  Any other copy stays where it is, named in
+// `kept`.  On POSIX systems the signals
 // that end a process are held back while a file is created and named, and
 // a handler undoes the replacement before the process ends by the signal;
 // a signal that the process ignores stays ignored.
@@ -108,18 +113,26 @@ struct Replacement {
   std::uint32_t attributes;  // Windows: the old file's attributes
   bool existed;              // there was an old file
   bool inPlace;              // it is written in place
-  bool link;                 // Windows: the old file is a link, replaced itself
+  bool link;                 // there is a symbolic link at the name
+  bool folderUnreadable;     // POSIX: the folder may be searched and written, not read
   char destination[kReplacementNameCapacity];  // POSIX: the last part; Windows: the whole name
   char temporary[kReplacementNameCapacity];    // the new file's name, while it exists
   char copyName[kReplacementNameCapacity];     // the copy's name, while it exists
+  char folderPath[kPathCapacity];              // POSIX: the destination's folder as named
+  // A copy that zorep kept for the user to know of, by its whole name;
+  // empty when there is none.  Set by BeginReplacement (a leftover that
+  // does not prove itself a whole copy of this file: never written back)
+  // and by kIncomplete; kept until the next BeginReplacement.
+  char kept[kReplacementNameCapacity];
 };
 
 // What a symbolic link at the chosen name means.
 enum class LinkUse {
-  // The user chose the name: the file it leads to is replaced and the link
-  // stays, when the system follows the link for this process (a link that
-  // the system refuses to follow, such as another user's link in a sticky
-  // folder, is refused as no access).
+  // The user chose the name: the file that the system reaches through the
+  // link for this process is written, and the link stays (on POSIX systems
+  // in place, behind a copy; a link that the system refuses to follow, such
+  // as another user's link in a sticky folder, is no access, and a link to
+  // nothing is missing: no file is ever made through a link).
   kReplaceTarget,
   // A file of zorep's own: a link (symbolic or hard) is replaced itself,
   // never written through.
@@ -134,6 +147,9 @@ enum class ReplacementEnd {
                     // next replacement of this destination takes care of it
   kUnconfirmed,     // the new content is in place, but the system did not confirm that
                     // it reached the disk
+  kIncomplete,      // it failed while the old file was written in place, and its old
+                    // bytes could not be written back: the file is incomplete; its copy
+                    // stays (`kept`), and the next replacement writes it back first
 };
 
 // Starts replacing `path`: checks that it is missing or a regular file that
@@ -160,9 +176,15 @@ enum class StandardStream { kInput, kOutput, kError };
 // it, when there is one and the stream is not redirected.
 File OpenStandardStream(StandardStream which);
 // Writes `length` bytes of UTF-8 text for a person to read: to a Windows
-// console as its characters, elsewhere as the bytes themselves.  False when
-// not all of it was written.
+// console as its characters (UTF-16, whatever the console's code page, a
+// byte-order mark at the start left out: a console shows characters, not
+// encodings), elsewhere as the bytes themselves.  False when not all of it
+// was written.
 bool WriteText(File file, const char* text, std::size_t length);
+// True when `file` is a Windows console, which WriteText writes characters
+// to; false for files, pipes, and every file elsewhere (a terminal takes the
+// bytes themselves).
+bool IsConsole(File file);
 
 // ---------------------------------------------------------------------------
 // Folders and names.

@@ -3,7 +3,8 @@
 // pass over the summary, a line at a time from a buffer of fixed size.
 // Every line is written even after a failed one; the result says whether
 // all of them reached the file whole.  The file is neither created nor
-// closed.
+// closed.  A Windows console takes each line as its characters (UTF-16,
+// without the CSV's byte-order mark): platform::WriteText.
 #pragma once
 
 #include <string_view>
@@ -30,8 +31,46 @@ bool WriteStageCsv(platform::File file, const SaveSummary& summary);
 
 // One JSON object in UTF-8: the time of the save, the total carried-over
 // days and the 62 stages in order, each stage on a line of its own; the
-// rates are numbers with two decimals.  The text ends with a LF.
+// rates are numbers with two decimals.  The text ends with a LF.  The time
+// is a string, the CSV's text with "T" between the date and the time of
+// day ("2001-11-28T23:59:58", ISO 8601 local time), so that it sorts.
 bool WriteStageJson(platform::File file, const SaveSummary& summary);
+
+// The same three forms with what changed from the save `older` to this one,
+// stage by stage.  The text's stage lines gain a signed change column for
+// each value, blank where it did not change, and its labels' line their
+// labels; the CSV gains six columns after its ten, `elapsed_days_change`
+// to `carried_over_days_change`, empty where the value did not change; the
+// JSON gives each stage a `change` object of the members that changed.
+bool WriteStageText(platform::File file, const SaveSummary& summary, const SaveSummary& older);
+bool WriteStageCsv(platform::File file, const SaveSummary& summary, const SaveSummary& older);
+bool WriteStageJson(platform::File file, const SaveSummary& summary, const SaveSummary& older);
+
+// What a page says around the values, in its reader's language; the stage
+// titles are the report's own, in Japanese.
+struct PageWords {
+  const char* language;      // the page's lang: "ja", "en"
+  const char* heading;       // the page's title and heading
+  const char* savedAt;       // before the time of the save
+  const char* total;         // before the total carried-over days
+  const char* comparedWith;  // before the time of the older save
+  const char* caption;       // the table's caption
+  const char* stage;         // the columns' labels
+  const char* title;
+  const char* values[6];  // the six values, in the report's order
+};
+
+// A page for people: one HTML5 document in UTF-8 that needs nothing else (no
+// script, style sheet, font or image of its own), with the time of the save
+// and its total, and a table of the 62 stages: their numbers, titles and six
+// values (the rates with two decimals), each value over a bar drawn in
+// inline SVG, to the scale of its column (a negative one to the left of the
+// column's zero line).  The table is the data a screen reader reads; the
+// bars are hidden from it.  It prints on A4 paper, 31 stages a page, and
+// follows the reader's light or dark colours.  With `older`, each value
+// shows its change beside it, and its bar marks the older value.
+bool WriteStageHtml(platform::File file, const SaveSummary& summary, const PageWords& words,
+                    const SaveSummary* older = nullptr);
 
 // The pieces of the two formats for other programs.
 //

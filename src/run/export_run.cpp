@@ -130,10 +130,13 @@ void WriteReport(RunState& run, UserInterface& user) {
     ExportFailure failure;
     if (WriteReportFile(run.outputName, run.summary, ReportFormat::kReport, failure)) {
       run.progress = kReportWritten;
+      if (failure.kept != nullptr) {
+        user.Tell({Message::kCopyKept, platform::FileError::kNone, run.outputName, failure.kept});
+      }
       user.ReportWritten(run.outputName, kReportLength);
       return;
     }
-    user.Tell({failure.message, failure.cause, run.outputName});
+    user.Tell({failure.message, failure.cause, run.outputName, failure.kept});
     ClearPath(run.saveFolder);  // the dialog starts from the name that failed
   }
 }

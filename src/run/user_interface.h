@@ -19,15 +19,18 @@ enum class FileDialog : int {
 
 // What the run tells the user.  A failure of a file comes with its cause.
 enum class Message : int {
-  kNotSaveFile,          // the chosen file is not a save file of the game
-  kCannotOpenSave,       // the save file could not be opened
-  kCannotCreate,         // the report file could not be created
-  kWriteFailed,          // the report could not be written whole; nothing is left of it
-  kWriteFailedLeftover,  // the same, but the unfinished file could not be removed
-  kWrittenUnconfirmed,   // the report is in place, but the system did not confirm it on the disk
-  kOutputFailed,         // the report could not be written whole to standard output
-  kReportIsTheSave,      // the report's name is the save being read, by another name or not
-  kReportIsASave,        // the report's name is that of a save file, which is never replaced
+  kNotSaveFile,            // the chosen file is not a save file of the game
+  kCannotOpenSave,         // the save file could not be opened
+  kCannotCreate,           // the report file could not be created
+  kWriteFailed,            // the report could not be written whole; nothing is left of it
+  kWriteFailedLeftover,    // the same, but the unfinished file could not be removed
+  kWrittenUnconfirmed,     // the report is in place, but the system did not confirm it on the disk
+  kOutputFailed,           // the report could not be written whole to standard output
+  kReportIsTheSave,        // the report's name is the save being read, by another name or not
+  kReportIsASave,          // the report's name is that of a save file, which is never replaced
+  kWriteFailedIncomplete,  // the report could not be written whole, nor its old bytes put back:
+                           // the file is incomplete, and a copy of its old bytes was kept
+  kCopyKept,  // a copy that an earlier run left does not prove itself that file's: kept, unused
   kCount
 };
 

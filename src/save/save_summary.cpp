@@ -29,19 +29,44 @@ bool ReadAt(platform::File file, std::uint32_t offset, unsigned char* buffer, st
   return platform::ReadBytes(file, buffer, count) == count;
 }
 
-}  // namespace
-
-bool HoldsSaveSignature(platform::File file) {
-  unsigned char signature[kSaveSignatureLength];
-  if (!ReadAt(file, 0, signature, kSaveSignatureLength)) {
-    return false;
-  }
+bool IsSignature(const unsigned char* bytes) {
   for (std::size_t i = 0; i < kSaveSignatureLength; ++i) {
-    if (signature[i] != kSaveSignature[i]) {
+    if (bytes[i] != kSaveSignature[i]) {
       return false;
     }
   }
   return true;
+}
+
+// Fills `summary` from the save's pieces: the total's four bytes, the
+// timestamp block and the 62 records, one after the other.
+void Decode(const unsigned char* total, const unsigned char* timestamp,
+            const unsigned char* records, SaveSummary& summary) {
+  // The year is a whole word; of the other words only the low byte counts.
+  summary.timestamp = {Unsigned16(timestamp + kYearInTimestamp),
+                       timestamp[kMonthInTimestamp],
+                       timestamp[kDayInTimestamp],
+                       timestamp[kHourInTimestamp],
+                       timestamp[kMinuteInTimestamp],
+                       timestamp[kSecondInTimestamp]};
+  summary.totalCarriedOverDays = Unsigned24(total);  // the fourth byte is not used
+  for (int n = 0; n < kStageCount; ++n) {
+    const unsigned char* record = records + static_cast<std::size_t>(n) * kStageRecordLength;
+    StageResult& stage = summary.stages[n];
+    stage.elapsedDays = Unsigned16(record + kElapsedDaysInRecord);
+    stage.occupationRate = StoredReal(record + kOccupationRateInRecord);
+    stage.penalty = Unsigned16(record + kPenaltyInRecord);
+    stage.combatEfficiency = StoredReal(record + kCombatEfficiencyInRecord);
+    stage.bonus = Unsigned16(record + kBonusInRecord);
+    stage.carriedOverDays = Signed32(record + kCarriedOverDaysInRecord);
+  }
+}
+
+}  // namespace
+
+bool HoldsSaveSignature(platform::File file) {
+  unsigned char signature[kSaveSignatureLength];
+  return ReadAt(file, 0, signature, kSaveSignatureLength) && IsSignature(signature);
 }
 
 bool IsSaveFile(const char* path) {
@@ -76,24 +101,16 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
     }
   }
 
-  // The year is a whole word; of the other words only the low byte counts.
-  summary.timestamp = {Unsigned16(timestamp + kYearInTimestamp),
-                       timestamp[kMonthInTimestamp],
-                       timestamp[kDayInTimestamp],
-                       timestamp[kHourInTimestamp],
-                       timestamp[kMinuteInTimestamp],
-                       timestamp[kSecondInTimestamp]};
-  summary.totalCarriedOverDays = Unsigned24(total);  // the fourth byte is not used
-  for (int n = 0; n < kStageCount; ++n) {
-    const unsigned char* record = records[n];
-    StageResult& stage = summary.stages[n];
-    stage.elapsedDays = Unsigned16(record + kElapsedDaysInRecord);
-    stage.occupationRate = StoredReal(record + kOccupationRateInRecord);
-    stage.penalty = Unsigned16(record + kPenaltyInRecord);
-    stage.combatEfficiency = StoredReal(record + kCombatEfficiencyInRecord);
-    stage.bonus = Unsigned16(record + kBonusInRecord);
-    stage.carriedOverDays = Signed32(record + kCarriedOverDaysInRecord);
+  Decode(total, timestamp, records[0], summary);
+  return true;
+}
+
+bool ReadSaveSummary(const unsigned char* bytes, std::size_t length, SaveSummary& summary) {
+  if (length < kSaveLength || !IsSignature(bytes)) {
+    return false;
   }
+  Decode(bytes + kTotalCarriedOverOffset, bytes + kTimestampOffset, bytes + kStageRecordsOffset,
+         summary);
   return true;
 }
 

@@ -42,6 +42,9 @@ inline constexpr std::uint32_t kCarriedOverDaysInRecord = 28;  // signed 32-bit
 inline constexpr std::uint32_t kPenaltyInRecord = 32;          // unsigned 16-bit
 static_assert(kPenaltyInRecord + 2 <= kStageRecordLength);
 
+// The bytes that a save file holds at least: the last stage record ends here.
+inline constexpr std::uint32_t kSaveLength = kStageRecordsOffset + kStageCount * kStageRecordLength;
+
 struct SaveTimestamp {
   std::int32_t year;
   std::int32_t month;
@@ -81,5 +84,10 @@ bool IsSaveFile(const char* path);
 // Otherwise `summary` is left as it was.  The file is positioned here; it is
 // neither opened nor closed.
 bool ReadSaveSummary(platform::File file, SaveSummary& summary);
+
+// The same for a save's bytes in memory, `length` of them from its start
+// (a save that came through a pipe): a save when they start with
+// kSaveSignature and are at least kSaveLength.
+bool ReadSaveSummary(const unsigned char* bytes, std::size_t length, SaveSummary& summary);
 
 }  // namespace zorep

@@ -66,6 +66,15 @@ constexpr MessageRow kMessages[] = {
     {Message::kReportIsASave, FileDialog::kSaveReport,
      "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。",
      "This is a Zanteros save file.\nA save file is never replaced by a report."},
+    {Message::kWriteFailedIncomplete, FileDialog::kSaveReport,
+     "レポートファイルを最後まで書き込めず、元の内容に戻すこともできませんでした。\n"
+     "ファイルは不完全です。元の内容のコピーを残しました。",
+     "The report file could not be written to its end, nor put back as it was.\n"
+     "The file is incomplete; a copy of its earlier content was kept."},
+    {Message::kCopyKept, FileDialog::kSaveReport,
+     "以前の実行が残したコピーは、このファイルのものと確かめられないため、書き戻さずに残しました。",
+     "A copy left by an earlier run could not be proved to be this file's; it was kept and not "
+     "written back."},
 };
 static_assert(EveryRowInPlace(kMessages));
 
@@ -106,7 +115,33 @@ constexpr CauseRow kCauses[] = {
 };
 static_assert(EveryRowInPlace(kCauses));
 
+constexpr PageWords kPageWords[] = {
+    {"en",
+     "Stage record",
+     "Saved at",
+     "Total carried-over days",
+     "Changes since the save of",
+     "The 62 stages",
+     "Stage",
+     "Title",
+     {"Elapsed days", "Occupation rate", "Penalty", "Combat efficiency", "Bonus",
+      "Carried-over days"}},
+    {"ja",
+     "ステージの記録",
+     "セーブの日時",
+     "合計繰り越し日数",
+     "比較したセーブの日時",
+     "62 ステージの成績",
+     "ステージ",
+     "タイトル",
+     {"経過日数", "占領率", "ペナルティ", "戦闘効率", "ボーナス", "繰り越し日数"}},
+};
+
 }  // namespace
+
+const PageWords& PageWordsOf(Language language) {
+  return kPageWords[language == Language::kJapanese ? 1 : 0];
+}
 
 const char* TitleOf(FileDialog dialog, Language language) {
   return In(kDialogs[IndexOf(dialog)], language);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "report/stage_formats.h"
 #include "run/user_interface.h"
 #include "ui/language.h"
 
@@ -27,6 +28,9 @@ const char* KeptLabelOf(Language language);
 // What a front end that says so tells once the report is written: a
 // pattern whose %s is the report's path and %u its size.
 const char* WrotePatternOf(Language language);
+
+// What the page of --format=html says around the values.
+const PageWords& PageWordsOf(Language language);
 
 // A kind of file that a file dialog offers in its list.
 struct FileFilter {

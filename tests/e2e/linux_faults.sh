@@ -321,6 +321,45 @@ row_hard_link() {
   check_files "$dir" game.dat link.txt report.txt zorep.ini || return
 }
 
+# A report with a POSIX ACL (another user's entry, a mask below the group's
+# bits) and an extended attribute: the new file has exactly both, and the
+# same mode, so the owning group gains nothing and the named user loses
+# nothing.  In a folder with a default ACL, a report without one gets none.
+row_acl_kept() {
+  command -v setfacl >/dev/null && command -v setfattr >/dev/null ||
+    skip "needs setfacl and setfattr (scripts/deps.sh native)" || return
+  local acl attributes mode before
+  row_folder acl-kept
+  setfacl -m u:nobody:rw-,g::r--,m::rw- "$dir/report.txt" 2>/dev/null &&
+    setfattr -n user.zorep-note -v kept "$dir/report.txt" 2>/dev/null ||
+    skip "the file system keeps no ACLs or user attributes" || return
+  acl=$(getfacl -cp "$dir/report.txt")
+  attributes=$(getfattr -d -m - --absolute-names "$dir/report.txt" | sed 1d)
+  mode=$(stat -c %a "$dir/report.txt")
+  before=$(inode_of "$dir/report.txt")
+  run "$dir" 'game.dat
+report.txt
+y
+' || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  [ "$(getfacl -cp "$dir/report.txt")" = "$acl" ] || fail "the ACL changed" || return
+  [ "$(getfattr -d -m - --absolute-names "$dir/report.txt" | sed 1d)" = "$attributes" ] ||
+    fail "the extended attributes changed" || return
+  [ "$(stat -c %a "$dir/report.txt")" = "$mode" ] || fail "the mode changed" || return
+  [ "$(inode_of "$dir/report.txt")" != "$before" ] || fail "not a new file" || return
+  check_files "$dir" game.dat report.txt zorep.ini || return
+
+  row_folder acl-inherited
+  setfacl -d -m u:nobody:rwx "$dir"
+  setfacl -b "$dir/report.txt" "$dir/zorep.ini"
+  run "$dir" 'game.dat
+report.txt
+y
+' || return
+  check_report "$dir/report.txt" "$REFERENCE" || return
+  [ -z "$(getfacl -cps "$dir/report.txt")" ] || fail "the report took the folder's ACL" || return
+}
+
 # A run killed just before its new file takes the old one's place: by
 # SIGKILL, which nothing catches (the new file stays, and the next run
 # removes it), and by SIGQUIT, which zorep catches (nothing stays).
@@ -520,8 +559,9 @@ row_owner_kept() {
 }
 
 # An unprivileged user's report and zorep.ini in a folder where that user
-# may not create files: both written in place, the copy in the temporary
-# folder, and nothing left there or beside them.
+# may not create files: both written in place, the copy in the user's state
+# folder ($XDG_STATE_HOME/zorep, never a temporary folder that a reboot
+# empties), and nothing left there or beside them.
 row_no_create_rights() {
   is_root || skip "needs root to add a user" || return
   local user copies=$work/no-create-copies
@@ -534,13 +574,14 @@ row_no_create_rights() {
   chmod 1777 "$copies"
   said=$work/said-no-create-rights.txt
   (cd "$dir" && printf 'game.dat\nreport.txt\ny\n' |
-    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix TMPDIR=$copies timeout -k 5 "$BOUND" \
+    LC_ALL=ja_JP.UTF-8 WINEPREFIX=$work/no-prefix XDG_STATE_HOME=$copies timeout -k 5 "$BOUND" \
       runuser -u "$user" -- "$zorep" >/dev/null 2>"$said")
   check_report "$dir/report.txt" "$REFERENCE" || return
   check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
   [ "$(stat -c %U "$dir/report.txt")" = "$user" ] || fail "the report changed its owner" || return
   check_files "$dir" game.dat report.txt zorep.ini || return
-  check_files "$copies" || return
+  check_files "$copies" zorep || return
+  check_files "$copies/zorep" || return
 }
 
 add_scenario size-limit row_size_limit
@@ -553,6 +594,7 @@ add_scenario odd-system-reg row_odd_system_reg
 add_scenario locked-report row_locked_report
 add_scenario read-only row_read_only
 add_scenario hard-link row_hard_link
+add_scenario acl-kept row_acl_kept
 add_scenario killed-runs row_killed_runs
 add_scenario ignored-signals row_ignored_signals
 add_scenario folder-sync row_folder_sync

@@ -574,6 +574,69 @@ scenario_dropped_save() {
   check_settings "$dir/zorep.ini" "$(winpath "$dir/sample.dat")" "$(winpath "$dir/report.txt")" || return
 }
 
+# Two saves dropped on zorep.exe at once (or sent to it together): a run
+# for each, a save dialog for each report, and neither save written over.
+scenario_two_dropped_saves() {
+  local dir=$SCENARIOS/two-dropped log=$LOGS/two-dropped.log first second
+  mkdir -p "$dir"
+  cp "$SAMPLE" "$dir/a.dat"
+  cp "$SAMPLE" "$dir/b.dat"
+  start_watch "$OPEN_TITLE" "$FIXTURES/open-seen"
+  start_zorep "$dir" "$log" "$(winpath "$dir/a.dat")" "$(winpath "$dir/b.dat")"
+  first=$(wait_window "$SAVE_TITLE" "$FIRST_WINDOW") || fail "no save dialog for the first save" || return
+  sleep 1  # the process's first window: Wine may still be settling it
+  enter_name "$first" report-a
+  second=$(wait_window "$SAVE_TITLE" "$NEXT_WINDOW" "" "$first") ||
+    fail "no save dialog for the second save" || return
+  sleep 0.5
+  enter_name "$second" report-b
+  check_ended "after the second save dialog" || return
+  stop_watch
+  [ ! -e "$FIXTURES/open-seen" ] || fail "the open dialog appeared" || return
+  check_same "$SAMPLE" "$dir/a.dat" || fail "the first save was changed" || return
+  check_same "$SAMPLE" "$dir/b.dat" || fail "the second save was changed" || return
+  check_report "$dir/report-a.txt" "$REFERENCE" || return
+  check_report "$dir/report-b.txt" "$REFERENCE" || return
+  check_settings "$dir/zorep.ini" "$(winpath "$dir/b.dat")" "$(winpath "$dir/report-b.txt")" || return
+  check_files "$dir" a.dat b.dat report-a.txt report-b.txt zorep.ini || return
+}
+
+# zorep.ini names a save in a folder of 258 characters, over what the
+# dialogs take as a folder (248): the open dialog opens at each of two
+# starts in a row (it once crashed while it was created, at every start),
+# and Cancel leaves zorep.ini as it was.
+scenario_long_remembered_folder() {
+  local dir=$SCENARIOS/long-remembered log=$LOGS/long-remembered.log folder before_files
+  local -i missing
+  mkdir -p "$dir"
+  folder=$SCENARIOS/long-remembered-save/
+  missing=$((258 - 2 - ${#folder}))
+  [ "$missing" -gt 0 ] || skip "the work folder is too long for a folder of 258 characters" || return
+  while [ "$missing" -gt 0 ]; do
+    if [ "$missing" -gt 101 ]; then
+      folder+=$(printf '%*s' 100 '' | tr ' ' f)/
+      missing=$((missing - 101))
+    else
+      folder+=$(printf '%*s' "$missing" '' | tr ' ' f)
+      missing=0
+    fi
+  done
+  [ "${#folder}" -eq 256 ] || fail "the folder made is ${#folder} characters long" || return
+  mkdir -p "$folder"
+  cp "$SAMPLE" "$folder/sample.dat"
+  printf '%s\r\n%s\r\n' "$(winpath "$folder/sample.dat")" "$(winpath "$dir/report.txt")" >"$dir/zorep.ini"
+  cp "$dir/zorep.ini" "$FIXTURES/long-remembered.ini"
+  before_files=$(listing "$dir")
+  local run
+  for run in first second; do
+    start_at_open_dialog "$dir" "$log" || fail "$run start: $REASON" || return
+    click_cancel "$OPEN"
+    check_ended "after Cancel at the $run start" || return
+    check_same "$FIXTURES/long-remembered.ini" "$dir/zorep.ini" || fail "zorep.ini was changed" || return
+    check_no_new_files "$dir" "$before_files" || return
+  done
+}
+
 # ".txt" added to the name typed makes that of another existing file:
 # zorep.exe asks, naming the file, and Return answers No, bringing the save
 # dialog back; the existing file stays.
@@ -652,6 +715,8 @@ add_scenario sixteen-leftovers scenario_sixteen_leftovers
 add_scenario attributes-kept scenario_attributes_kept
 add_scenario dropped-save scenario_dropped_save
 add_scenario replace-question scenario_replace_question
+add_scenario two-dropped-saves scenario_two_dropped_saves
+add_scenario long-remembered-folder scenario_long_remembered_folder
 add_scenario --root read-only-folder scenario_read_only_folder
 add_scenario --root full-disk scenario_full_disk
 run_suite "$@"

@@ -35,6 +35,15 @@ inline constexpr char kReportIsTheSave[] =
     "読み込んだセーブファイルと同じファイルです。\nセーブファイルはレポートで上書きしません。";
 inline constexpr char kReportIsASave[] =
     "ザンテロスのセーブデータです。\nセーブファイルはレポートで上書きしません。";
+inline constexpr char kWriteFailedIncomplete[] =
+    "レポートファイルを最後まで書き込めず、元の内容に戻すこともできませんでした。\n"
+    "ファイルは不完全です。元の内容のコピーを残しました。";
+inline constexpr char kCopyKept[] =
+    "以前の実行が残したコピーは、このファイルのものと確かめられないため、書き戻さずに残しました。";
+
+// The command line's word for an option given without its value.
+inline constexpr char kMissingFormatValue[] =
+    "オプション \"--format\" には値が要ります (report、text、csv、json、html のどれかです)";
 
 // What stands before the name of a file that zorep kept.
 inline constexpr char kKeptLabel[] = "残したファイル: ";

@@ -8,8 +8,10 @@
 #include <iterator>
 
 #include "base/text.h"
+#include "platform/copy_header.h"
 #include "platform/platform.h"
 #include "platform/temporary_name.h"
+#include "platform/win32/system_calls.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide_text.h"
 
@@ -25,6 +27,10 @@ File FileOf(HANDLE handle) {
 }
 
 FileError lastError = FileError::kNone;
+
+SystemCalls systemCalls = {
+    ::CreateFileW, ::WriteFile,    ::FlushFileBuffers, ::SetFileInformationByHandle,
+    ::MoveFileExW, ::ReplaceFileW, ::DeleteFileW};
 
 FileError ErrorOf(DWORD code) {
   switch (code) {
@@ -80,8 +86,8 @@ Function KernelFunction(const char* name) {
 // make a read wait or mean nothing.  `path` is already in the system's form.
 HANDLE OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
                         DWORD flags) {
-  const HANDLE handle = CreateFileW(path, access, share, nullptr, disposition,
-                                    FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  const HANDLE handle = systemCalls.createFile(path, access, share, nullptr, disposition,
+                                               FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     FailedWithLastError();
     return handle;
@@ -233,7 +239,7 @@ std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
   const FileError before = lastError;
   lastError = FileError::kNone;
   DWORD done = 0;
-  if (!WriteFile(HandleOf(file), bytes, count, &done, nullptr)) {
+  if (!systemCalls.writeFile(HandleOf(file), bytes, count, &done, nullptr)) {
     FailedWithLastError();
     return 0;
   }
@@ -261,8 +267,8 @@ File OpenStandardStream(StandardStream which) {
     }
     handle = attached == 1 ? GetStdHandle(id) : nullptr;
     if (attached == 1 && (handle == nullptr || handle == INVALID_HANDLE_VALUE)) {
-      handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+      handle = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         SetStdHandle(id, handle);
       }
@@ -284,10 +290,22 @@ bool WriteText(File file, const char* text, std::size_t length) {
   static wchar_t wide[8192];
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
                                         static_cast<int>(std::size(wide)));
+  if (units <= 0) {
+    return Failed(FileError::kOther);
+  }
+  const int mark = wide[0] == L'\xFEFF' ? 1 : 0;
+  const auto count = static_cast<DWORD>(units - mark);
   DWORD written = 0;
-  return units > 0 &&
-         WriteConsoleW(handle, wide, static_cast<DWORD>(units), &written, nullptr) != 0 &&
-         written == static_cast<DWORD>(units);
+  if (count > 0 &&
+      (WriteConsoleW(handle, wide + mark, count, &written, nullptr) == 0 || written != count)) {
+    return FailedWithLastError();
+  }
+  return true;
+}
+
+bool IsConsole(File file) {
+  DWORD mode = 0;
+  return IsOpen(file) && GetConsoleMode(HandleOf(file), &mode) != 0;
 }
 
 void CloseFile(File file) {
@@ -302,7 +320,7 @@ bool RemoveFile(const char* path) {
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     return FailedWithLastError();
   }
-  return DeleteFileW(wide) != 0 || FailedWithLastError();
+  return systemCalls.deleteFile(wide) != 0 || FailedWithLastError();
 }
 
 namespace {
@@ -403,65 +421,216 @@ HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind
   return INVALID_HANDLE_VALUE;
 }
 
-// Writes the bytes of `from` over those of `to` from its start and cuts
-// `to` to their length.
-bool CopyWhole(HANDLE from, HANDLE to) {
-  static char buffer[65536];
-  if (SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      SetFilePointer(to, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+char copyBuffer[65536];
+
+// Writes all of `count` bytes to `file`.
+bool WriteAll(HANDLE file, const void* bytes, DWORD count) {
+  DWORD put = 0;
+  if (!systemCalls.writeFile(file, bytes, count, &put, nullptr)) {
     return FailedWithLastError();
   }
+  return put == count || Failed(FileError::kNoSpace);
+}
+
+// The header of a copy of the file `handle`, but for its length and checksum.
+bool IdentifyCopied(HANDLE handle, CopyHeader& header) {
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (!GetFileInformationByHandle(handle, &information)) {
+    return FailedWithLastError();
+  }
+  header = CopyHeader{};
+  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
+  header.device = information.dwVolumeSerialNumber;
+  header.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  // No creation time: Wine gives a file of its host the time of its last
+  // change there, which the write in place moves.  NTFS's file index holds
+  // a sequence number that tells an index used again apart.
+  return true;
+}
+
+// Writes a whole copy of `old` into the new file `copy`: a header of zeros,
+// the old bytes, a flush, and only then the header itself, flushed too.
+bool WriteCopy(HANDLE old, HANDLE copy) {
+  CopyHeader header;
+  const CopyHeader unfinished = {};
+  if (!IdentifyCopied(old, header) ||
+      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !WriteAll(copy, &unfinished, sizeof unfinished)) {
+    return lastError != FileError::kNone || FailedWithLastError();
+  }
+  std::uint64_t checksum = kIdentityStart;
+  std::uint64_t length = 0;
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+    if (!ReadFile(old, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
       return FailedWithLastError();
     }
     if (got == 0) {
       break;
     }
-    DWORD put = 0;
-    if (!WriteFile(to, buffer, got, &put, nullptr)) {
-      return FailedWithLastError();
-    }
-    if (put != got) {
-      return Failed(FileError::kNoSpace);
+    checksum = AddToChecksum(checksum, copyBuffer, got);
+    length += got;
+    if (!WriteAll(copy, copyBuffer, got)) {
+      return false;
     }
   }
-  return (SetEndOfFile(to) != 0 && FlushFileBuffers(to) != 0) || FailedWithLastError();
+  header.length = length;
+  header.checksum = checksum;
+  if (!systemCalls.flushFileBuffers(copy) ||
+      SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return FailedWithLastError();
+  }
+  return WriteAll(copy, &header, sizeof header) &&
+         (systemCalls.flushFileBuffers(copy) != 0 || FailedWithLastError());
+}
+
+// True when `copy` is a whole copy of the very file `old`.
+bool CopyProvesItself(HANDLE copy, HANDLE old) {
+  CopyHeader header;
+  CopyHeader now;
+  DWORD got = 0;
+  LARGE_INTEGER size = {};
+  if (SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !ReadFile(copy, &header, sizeof header, &got, nullptr) || got != sizeof header ||
+      !IdentifyCopied(old, now) || !NamesSameFile(header, now) || !GetFileSizeEx(copy, &size) ||
+      static_cast<std::uint64_t>(size.QuadPart) != kCopyStart + header.length) {
+    return false;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  for (;;) {
+    if (!ReadFile(copy, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    checksum = AddToChecksum(checksum, copyBuffer, got);
+  }
+  return checksum == header.checksum;
+}
+
+// Writes the old bytes of `copy` back over those of `old` and cuts `old`
+// to their length, durably.
+bool CopyBack(HANDLE copy, HANDLE old) {
+  if (SetFilePointer(copy, kCopyStart, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    return FailedWithLastError();
+  }
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(copy, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
+      return FailedWithLastError();
+    }
+    if (got == 0) {
+      break;
+    }
+    if (!WriteAll(old, copyBuffer, got)) {
+      return false;
+    }
+  }
+  return (SetEndOfFile(old) != 0 && systemCalls.flushFileBuffers(old) != 0) ||
+         FailedWithLastError();
+}
+
+// Where a killed run stopped between the two renames of ReplaceFileW, the
+// destination is missing and its old file is beside it under a copy's name:
+// that file is put back in its place before anything else.  An aside is
+// the old file itself, never a copy with a header.
+void PutAsideBack(const char* destination) {
+  wchar_t wide[kWidePathCapacity];
+  std::uint64_t identity = 0;
+  if (!ToSystemPath(destination, wide, kWidePathCapacity) ||
+      GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES ||
+      GetLastError() != ERROR_FILE_NOT_FOUND || !IdentifyDestination(destination, identity)) {
+    lastError = FileError::kNone;
+    return;
+  }
+  struct Search {
+    const char* destination;
+    const wchar_t* wide;
+    std::uint64_t identity;
+  } search = {destination, wide, identity};
+  char folder[kReplacementNameCapacity];
+  const auto prefix = static_cast<std::size_t>(FolderPartLength(destination));
+  if (!TextBuilder(folder).Append(destination, prefix).Fits()) {
+    return;
+  }
+  ListFolder(
+      folder,
+      [](void* context, const char* name) {
+        const auto& search = *static_cast<const Search*>(context);
+        if (!IsTemporaryNameOf(name, search.identity, TemporaryKind::kCopy)) {
+          return true;
+        }
+        char path[kReplacementNameCapacity];
+        wchar_t aside[kWidePathCapacity];
+        const auto prefix = static_cast<std::size_t>(FolderPartLength(search.destination) + 1);
+        if (!TextBuilder(path).Append(search.destination, prefix).Append(name).Fits() ||
+            !ToSystemPath(path, aside, kWidePathCapacity)) {
+          return true;
+        }
+        // Without sharing: a file that a living run holds does not open.
+        const HANDLE file =
+            systemCalls.createFile(aside, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+          return true;
+        }
+        char start[sizeof kCopyMark] = {};
+        DWORD got = 0;
+        const bool isCopy = !ReadFile(file, start, sizeof start, &got, nullptr) ||
+                            GetFileType(file) != FILE_TYPE_DISK || StartsAsCopy(start, got);
+        CloseHandle(file);
+        // Never over a file that is there again: one step, or none.
+        return isCopy || systemCalls.moveFile(aside, search.wide, MOVEFILE_WRITE_THROUGH) == 0;
+      },
+      &search);
+  lastError = FileError::kNone;
 }
 
 // Removes the file open as `handle` (with delete access) once it is closed.
 bool RemoveWhenClosed(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition = {TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                    sizeof disposition) != 0 ||
+  return systemCalls.setFileInformation(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0 ||
          FailedWithLastError();
 }
 
 // The folder for the copy of a file whose own folder takes no new files,
-// ending in a separator.
-bool TemporaryFolder(char* folder, std::size_t capacity) {
-  wchar_t wide[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, wide);
-  return (length != 0 && length <= MAX_PATH && WideToUtf8(wide, folder, capacity)) ||
-         Failed(FileError::kMissing);
+// ending in a separator: %LOCALAPPDATA%\zorep, the user's own, made first
+// when `make`.  Never the temporary folder, which cleaners empty.
+bool StateFolder(char* folder, std::size_t capacity, bool make) {
+  char state[kPathCapacity];
+  if (!ReadUserStateFolder(state, sizeof state) ||
+      !TextBuilder(folder, capacity).Append(state).Append("\\zorep").Fits()) {
+    return make && Failed(FileError::kMissing);
+  }
+  if (make ? !CreateFolders(folder) : !IsFolder(folder)) {
+    return false;
+  }
+  std::size_t used = std::strlen(folder);
+  return AppendBytes(folder, capacity, used, "\\", 1) || Failed(FileError::kNameTooLong);
 }
 
 struct SweepState {
-  const char* folder;  // ending in a separator
-  std::uint64_t identity;
-  HANDLE old;  // INVALID_HANDLE_VALUE: there is none
+  const char* folder;        // ending in a separator
+  Replacement* replacement;  // whose `kept` names a copy left as it is
+  HANDLE old;                // INVALID_HANDLE_VALUE: there is none
   bool copiesOnly;
   bool swept;
 };
 
 // One name of a swept folder: a new file of the destination that no living
-// run holds is removed; a copy is written back into the old file first.
+// run holds is removed; a copy that proves itself a whole copy of the old
+// file is written back into it and removed; any other copy stays, named in
+// the replacement's `kept`.
 bool SweepOne(void* context, const char* name) {
   auto& sweep = *static_cast<SweepState*>(context);
+  const std::uint64_t identity = sweep.replacement->identity;
   const bool newFile =
-      !sweep.copiesOnly && IsTemporaryNameOf(name, sweep.identity, TemporaryKind::kNewFile);
-  if (!newFile && !IsTemporaryNameOf(name, sweep.identity, TemporaryKind::kCopy)) {
+      !sweep.copiesOnly && IsTemporaryNameOf(name, identity, TemporaryKind::kNewFile);
+  if (!newFile && !IsTemporaryNameOf(name, identity, TemporaryKind::kCopy)) {
     return true;
   }
   char path[kReplacementNameCapacity];
@@ -472,17 +641,20 @@ bool SweepOne(void* context, const char* name) {
   }
   // Without sharing: a file that a living run holds does not open.
   const HANDLE leftover =
-      CreateFileW(wide, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      systemCalls.createFile(wide, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (leftover == INVALID_HANDLE_VALUE) {
     return true;
   }
   if (GetFileType(leftover) == FILE_TYPE_DISK) {
     if (newFile) {
       FILE_DISPOSITION_INFO disposition = {TRUE};
-      SetFileInformationByHandle(leftover, FileDispositionInfo, &disposition, sizeof disposition);
-    } else if ((sweep.old != INVALID_HANDLE_VALUE && !CopyWhole(leftover, sweep.old)) ||
-               !RemoveWhenClosed(leftover)) {
+      systemCalls.setFileInformation(leftover, FileDispositionInfo, &disposition,
+                                     sizeof disposition);
+    } else if (sweep.old == INVALID_HANDLE_VALUE || !CopyProvesItself(leftover, sweep.old)) {
+      // Not a whole copy of this file: never written anywhere, and said.
+      CopyText(sweep.replacement->kept, sizeof sweep.replacement->kept, path);
+    } else if (!CopyBack(leftover, sweep.old) || !RemoveWhenClosed(leftover)) {
       // Not written back (the copy stays, for a later run), or not removed.
       sweep.swept = false;
     }
@@ -491,32 +663,31 @@ bool SweepOne(void* context, const char* name) {
   return sweep.swept;
 }
 
-bool Sweep(const char* folder, std::uint64_t identity, HANDLE old, bool copiesOnly) {
+bool Sweep(const char* folder, Replacement& replacement, HANDLE old, bool copiesOnly) {
   // The folder as ListFolder takes it: without its last separator.
   char listed[kReplacementNameCapacity];
   const std::size_t length = std::strlen(folder);
   if (length < 2 || !TextBuilder(listed).Append(folder, length - 1).Fits()) {
     return true;  // no folder part: nothing beside it was ever made
   }
-  SweepState sweep = {folder, identity, old, copiesOnly, true};
+  SweepState sweep = {folder, &replacement, old, copiesOnly, true};
   ListFolder(listed, SweepOne, &sweep);
   return sweep.swept;
 }
 
 // What killed runs left for the destination: in its folder, and copies in
-// the temporary folder.
-bool SweepLeftovers(const Replacement& replacement) {
+// the user's state folder.
+bool SweepLeftovers(Replacement& replacement) {
   char folder[kReplacementNameCapacity];
   if (!Beside(replacement.destination, "", folder, sizeof folder)) {
     return false;
   }
   const HANDLE old = replacement.existed ? HandleOf(replacement.held) : INVALID_HANDLE_VALUE;
-  if (!Sweep(folder, replacement.identity, old, false)) {
+  if (!Sweep(folder, replacement, old, false)) {
     return false;
   }
-  char temporary[kReplacementNameCapacity];
-  return !TemporaryFolder(temporary, sizeof temporary) ||
-         Sweep(temporary, replacement.identity, old, true);
+  char state[kReplacementNameCapacity];
+  return !StateFolder(state, sizeof state, false) || Sweep(state, replacement, old, true);
 }
 
 void Clear(Replacement& replacement) {
@@ -531,6 +702,7 @@ void Clear(Replacement& replacement) {
   replacement.existed = false;
   replacement.inPlace = false;
   replacement.link = false;
+  replacement.folderUnreadable = false;
   replacement.destination[0] = '\0';
   replacement.temporary[0] = '\0';
   replacement.copyName[0] = '\0';
@@ -546,9 +718,10 @@ void Finish(Replacement& replacement) {
 }
 
 // Undoes what a replacement made: the new file removed; the old bytes
-// written back from the copy, and the copy removed.  True when nothing is
-// left.  The cause of what led here stays.
-bool Undo(Replacement& replacement) {
+// written back from the copy, and the copy removed.  Where the old bytes
+// could not be written back, the copy stays, named in `kept`.  The cause
+// of what led here stays.
+ReplacementEnd Undo(Replacement& replacement) {
   const FileError cause = lastError;
   bool clean = true;
   if (replacement.temporary[0] != '\0') {
@@ -556,28 +729,32 @@ bool Undo(Replacement& replacement) {
     replacement.file = FileOf(INVALID_HANDLE_VALUE);
     wchar_t wide[kWidePathCapacity];
     clean = ToSystemPath(replacement.temporary, wide, kWidePathCapacity) &&
-            (DeleteFileW(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
+            (systemCalls.deleteFile(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
   }
   if (replacement.copyName[0] != '\0') {
     // A copy whose bytes are not back stays, for the next run to write back.
-    clean = (!replacement.inPlace ||
-             CopyWhole(HandleOf(replacement.copy), HandleOf(replacement.held))) &&
-            RemoveWhenClosed(HandleOf(replacement.copy)) && clean;
+    if (replacement.inPlace && !CopyBack(HandleOf(replacement.copy), HandleOf(replacement.held))) {
+      CopyText(replacement.kept, sizeof replacement.kept, replacement.copyName);
+      Finish(replacement);
+      lastError = cause;
+      return ReplacementEnd::kIncomplete;
+    }
+    clean = RemoveWhenClosed(HandleOf(replacement.copy)) && clean;
   }
   Finish(replacement);
   lastError = cause;
-  return clean;
+  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
 }
 
 // The old file written in place: first a durable copy of it, beside it, or
-// in the temporary folder when its folder takes no new files.
+// in the user's state folder when its folder takes no new files.
 bool BeginInPlace(Replacement& replacement) {
   HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
                                 replacement.copyName);
   if (copy == INVALID_HANDLE_VALUE) {
     char temporary[kReplacementNameCapacity];
     char inside[kReplacementNameCapacity];
-    if (lastError != FileError::kNoAccess || !TemporaryFolder(temporary, sizeof temporary) ||
+    if (lastError != FileError::kNoAccess || !StateFolder(temporary, sizeof temporary, true) ||
         !TextBuilder(inside).Append(temporary).Append("x").Fits()) {
       return false;
     }
@@ -590,8 +767,10 @@ bool BeginInPlace(Replacement& replacement) {
   }
   replacement.copy = FileOf(copy);
   const HANDLE old = HandleOf(replacement.held);
-  if (!CopyWhole(old, copy) ||
-      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+  if (!WriteCopy(old, copy)) {
+    return false;
+  }
+  if (SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
     return FailedWithLastError();
   }
   replacement.inPlace = true;
@@ -618,6 +797,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
       !WideToUtf8(full, replacement.destination, kPathCapacity)) {
     return Failed(FileError::kNameTooLong);
   }
+  PutAsideBack(replacement.destination);
   // An existing file must be a file on a disk that nobody holds, and that
   // may be written.  It is held for writing without sharing while it is
   // replaced, so that no other program starts to use it meanwhile.  It is
@@ -640,9 +820,9 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (old == INVALID_HANDLE_VALUE) {
     if (lastError == FileError::kNoAccess) {
       // One that may be read but not written is read-only.
-      const HANDLE reading =
-          CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | linkFlag, nullptr);
+      const HANDLE reading = systemCalls.createFile(
+          wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | linkFlag, nullptr);
       if (reading != INVALID_HANDLE_VALUE) {
         CloseHandle(reading);
         return Failed(FileError::kReadOnly);
@@ -710,8 +890,8 @@ bool KeepAttributes(const Replacement& replacement) {
   FILE_BASIC_INFO basic = {};
   basic.CreationTime.QuadPart = static_cast<LONGLONG>(replacement.created);
   basic.FileAttributes = (replacement.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
-  return SetFileInformationByHandle(HandleOf(replacement.file), FileBasicInfo, &basic,
-                                    sizeof basic) != 0 ||
+  return systemCalls.setFileInformation(HandleOf(replacement.file), FileBasicInfo, &basic,
+                                        sizeof basic) != 0 ||
          FailedWithLastError();
 }
 
@@ -720,7 +900,7 @@ bool KeepAttributes(const Replacement& replacement) {
 bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const HANDLE made = HandleOf(replacement.file);
   const bool keep = replacement.existed && !replacement.link;
-  if (!FlushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
+  if (!systemCalls.flushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
     return FailedWithLastError();
   }
   // Both close just before the step, which needs them closed.
@@ -737,37 +917,41 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   if (!replacement.existed || replacement.link) {
     // Nothing may take the place of a file that was not there.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacement.link ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(from, to, flags) == 0) {
+    if (systemCalls.moveFile(from, to, flags) == 0) {
       return FailedWithLastError();
     }
     replacement.temporary[0] = '\0';
     return true;
   }
   // ReplaceFileW puts the old file under a name of our own first, so that a
-  // failure after that step can put it back.
+  // failure after that step can put it back.  It is named as a copy, never
+  // as a disposable new file: a run that dies between the two renames
+  // leaves the destination missing, and the next run puts it back first.
   char aside[kReplacementNameCapacity];
   char name[kTemporaryNameLength + 1];
-  FormatTemporaryName(name, replacement.identity, RandomNumber(), TemporaryKind::kNewFile);
+  FormatTemporaryName(name, replacement.identity, RandomNumber(), TemporaryKind::kCopy);
   wchar_t wideAside[kWidePathCapacity];
-  if (!Beside(replacement.destination, name, aside, sizeof aside) ||
-      !ToSystemPath(aside, wideAside, kWidePathCapacity)) {
-    return lastError != FileError::kNone || FailedWithLastError();
+  if (!Beside(replacement.destination, name, aside, sizeof aside)) {
+    return false;
   }
-  if (ReplaceFileW(to, from, wideAside, 0, nullptr, nullptr) == 0) {
+  if (!ToSystemPath(aside, wideAside, kWidePathCapacity)) {
+    return FailedWithLastError();
+  }
+  if (systemCalls.replaceFile(to, from, wideAside, 0, nullptr, nullptr) == 0) {
     const DWORD error = GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      MoveFileExW(wideAside, to, MOVEFILE_WRITE_THROUGH);  // the old file back
+      systemCalls.moveFile(wideAside, to, MOVEFILE_WRITE_THROUGH);  // the old file back
     }
     SetLastError(error);
     return FailedWithLastError();
   }
   replacement.temporary[0] = '\0';
-  DeleteFileW(wideAside);  // or a later run's sweep removes it
+  systemCalls.deleteFile(wideAside);  // or a later run's sweep removes it
   // Whether the new file reached the disk with its new name.
-  const HANDLE placed =
-      CreateFileW(to, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  confirmed = placed != INVALID_HANDLE_VALUE && FlushFileBuffers(placed) != 0;
+  const HANDLE placed = systemCalls.createFile(
+      to, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  confirmed = placed != INVALID_HANDLE_VALUE && systemCalls.flushFileBuffers(placed) != 0;
   if (!confirmed) {
     FailedWithLastError();
   }
@@ -780,7 +964,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 // Makes the content written in place durable and removes the copy.
 bool EndInPlace(Replacement& replacement) {
   const HANDLE old = HandleOf(replacement.held);
-  if (!SetEndOfFile(old) || !FlushFileBuffers(old)) {
+  if (!SetEndOfFile(old) || !systemCalls.flushFileBuffers(old)) {
     return FailedWithLastError();
   }
   if (!RemoveWhenClosed(HandleOf(replacement.copy))) {
@@ -792,9 +976,14 @@ bool EndInPlace(Replacement& replacement) {
 
 }  // namespace
 
+SystemCalls& FileSystemCalls() {
+  return systemCalls;
+}
+
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
   lastError = FileError::kNone;
   Clear(replacement);
+  replacement.kept[0] = '\0';
   if (BeginSteps(path, links, replacement)) {
     return true;
   }
@@ -808,14 +997,14 @@ ReplacementEnd CommitReplacement(Replacement& replacement) {
   const bool placed =
       replacement.inPlace ? EndInPlace(replacement) : PutNewFileInPlace(replacement, confirmed);
   if (!placed) {
-    return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+    return Undo(replacement);
   }
   Finish(replacement);
   return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
 }
 
 ReplacementEnd AbandonReplacement(Replacement& replacement) {
-  return Undo(replacement) ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+  return Undo(replacement);
 }
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
@@ -925,8 +1114,8 @@ bool SameFile(const char* a, const char* b) {
       return false;
     }
     const HANDLE handle =
-        CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        systemCalls.createFile(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       return false;
     }

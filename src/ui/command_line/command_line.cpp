@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "platform/platform.h"
 #include "run/direct_export.h"
+#include "ui/command_line/windows_help.h"
 #include "ui/rows.h"
 #include "ui/words.h"
 
@@ -15,7 +16,7 @@ using ui::Language;
 
 constexpr char kHelp[] =
     "usage: zorep [--dialogs | --terminal] [SAVE]\n"
-    "       zorep [--format=FORMAT] SAVE REPORT\n"
+    "       zorep [--format=FORMAT] [--compare=OLDER] SAVE REPORT\n"
     "       zorep --help | --version\n"
     "\n"
     "Exports a save file of the game as a stage report.\n"
@@ -43,7 +44,8 @@ constexpr char kHelp[] =
     "\n"
     "zorep [--format=FORMAT] SAVE REPORT writes the report of SAVE to REPORT,\n"
     "exactly that name, and asks nothing: an existing file is replaced, and\n"
-    "\"-\" is standard output.  zorep.ini is neither read nor written.  Exit\n"
+    "\"-\" is standard output; \"-\" as SAVE reads the save from standard input\n"
+    "(at most 1 MiB).  zorep.ini is neither read nor written.  Exit\n"
     "status: 0 when the report is complete; 1 when anything failed, with one\n"
     "line on standard error that says why; 2 for a wrong command line.\n"
     "\n"
@@ -52,10 +54,19 @@ constexpr char kHelp[] =
     "          (the default)\n"
     "  text    the same lines in UTF-8\n"
     "  csv     a table for spreadsheets, in UTF-8: one row for each stage\n"
-    "  json    one JSON object: the save's time, its total and the 62 stages\n"
+    "  json    one JSON object: \"saved_at\", the save's time as the CSV has it\n"
+    "          with T for the blank (\"2001-11-28T23:59:58\", local time);\n"
+    "          \"total_carried_over_days\"; \"stages\", the 62 stages in order, each\n"
+    "          with \"stage\", \"title\" and the six values by the CSV's names\n"
+    "  html    a page to look at and share: the values in a table, with bars\n"
+    "\n"
+    "--compare=OLDER adds what changed from the save OLDER to SAVE, stage by\n"
+    "stage, to text, csv (six more columns), json (a \"change\" object for each\n"
+    "stage) and html; not to report, whose form is fixed.\n"
     "\n"
     "Options:\n"
     "  --format=FORMAT  the form of the report written to REPORT\n"
+    "  --compare=OLDER  show what changed since the save OLDER\n"
     "  --dialogs        ask through the desktop's dialogs\n"
     "  --terminal       ask through prompts on the terminal\n"
     "  --hold           with the prompts, wait for Enter before ending\n"
@@ -65,7 +76,7 @@ constexpr char kHelp[] =
 
 constexpr char kHelpJapanese[] =
     "使い方: zorep [--dialogs | --terminal] [セーブ]\n"
-    "        zorep [--format=形式] セーブ レポート\n"
+    "        zorep [--format=形式] [--compare=古いセーブ] セーブ レポート\n"
     "        zorep --help | --version\n"
     "\n"
     "ゲームのセーブファイルから、ステージごとの成績のレポートを作ります。\n"
@@ -93,7 +104,8 @@ constexpr char kHelpJapanese[] =
     "\n"
     "zorep [--format=形式] セーブ レポート は、セーブのレポートを、何も尋ねずに\n"
     "その名前のとおりに書き出します。既にあるファイルは置き換え、\"-\" は標準\n"
-    "出力です。zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
+    "出力です。セーブを \"-\" にすると標準入力から読みます (1 MiB まで)。\n"
+    "zorep.ini は読みも書きもしません。終了ステータスは、レポートを\n"
     "最後まで書けたら 0、失敗したら 1 (理由を標準エラー出力に 1 行で表示)、\n"
     "コマンドラインの誤りは 2 です。\n"
     "\n"
@@ -102,10 +114,19 @@ constexpr char kHelpJapanese[] =
     "          (指定しないときはこれです)\n"
     "  text    同じ行を UTF-8 で\n"
     "  csv     表計算ソフト向けの表 (UTF-8)。1 ステージ 1 行です\n"
-    "  json    セーブの日時、合計、62 ステージを持つ JSON オブジェクト 1 つ\n"
+    "  json    JSON オブジェクト 1 つ。\"saved_at\" はセーブの日時で、CSV と同じ\n"
+    "          文字列の空白を T にしたもの (\"2001-11-28T23:59:58\"、ローカル時刻)、\n"
+    "          \"total_carried_over_days\" は合計、\"stages\" は 62 ステージの配列で、\n"
+    "          各ステージは \"stage\"、\"title\" と CSV と同じ名前の 6 つの値を持ちます\n"
+    "  html    見て共有するためのページ。値の表と棒グラフです\n"
+    "\n"
+    "--compare=古いセーブ は、古いセーブからの変化をステージごとに加えます。\n"
+    "text、csv (6 列が増えます)、json (各ステージに \"change\")、html で使え、\n"
+    "形式が決まっている report では使えません。\n"
     "\n"
     "オプション:\n"
     "  --format=形式  レポートの形式\n"
+    "  --compare=古いセーブ  古いセーブからの変化を加えます\n"
     "  --dialogs      デスクトップのダイアログで尋ねます\n"
     "  --terminal     端末のプロンプトで尋ねます\n"
     "  --hold         プロンプトの最後に Enter を待ってから終了します\n"
@@ -119,26 +140,37 @@ struct Words {
   const char* unknownFormat;  // %s: the format
   const char* extra;          // %s: the first argument too many
   const char* missing;        // the report's name is missing
+  const char* missingFormat;  // %s: --format, without its value
+  const char* missingOlder;   // %s: --compare, without its value
+  const char* compareReport;  // --compare with the report
   const char* cannotPrint;    // --help or --version could not be written
 };
 
 constexpr Words kEnglish = {
-    "usage: zorep [--dialogs | --terminal] [SAVE] | zorep [--format=FORMAT] SAVE REPORT | "
+    "usage: zorep [--dialogs | --terminal] [SAVE] | zorep [--format=FORMAT] [--compare=OLDER] "
+    "SAVE REPORT | "
     "zorep --help",
     "unknown option \"%s\"",
-    "unknown format \"%s\" (report, text, csv or json)",
+    "unknown format \"%s\" (report, text, csv, json or html)",
     "extra argument \"%s\"",
     "--format needs SAVE and REPORT",
+    "the option \"%s\" needs a value: report, text, csv, json or html",
+    "the option \"%s\" needs a value: the older save file",
+    "--compare needs a format that shows changes: text, csv, json or html",
     "the text could not be written to standard output",
 };
 
 constexpr Words kJapanese = {
-    "使い方: zorep [--dialogs | --terminal] [セーブ] | zorep [--format=形式] セーブ レポート | "
+    "使い方: zorep [--dialogs | --terminal] [セーブ] | zorep [--format=形式] "
+    "[--compare=古いセーブ] セーブ レポート | "
     "zorep --help",
     "オプション \"%s\" は使えません",
-    "形式 \"%s\" はありません (report、text、csv、json のどれかです)",
+    "形式 \"%s\" はありません (report、text、csv、json、html のどれかです)",
     "引数 \"%s\" は余分です",
     "--format にはセーブとレポートの名前が要ります",
+    "オプション \"%s\" には値が要ります (report、text、csv、json、html のどれかです)",
+    "オプション \"%s\" には値が要ります (比べる古いセーブファイルです)",
+    "--compare は変化を表示できる形式 (text、csv、json、html) と使います",
     "標準出力に書き込めませんでした",
 };
 
@@ -148,12 +180,19 @@ struct FormatRow {
 };
 
 constexpr FormatRow kFormats[] = {
-    {ReportFormat::kReport, "report"},
-    {ReportFormat::kText, "text"},
-    {ReportFormat::kCsv, "csv"},
-    {ReportFormat::kJson, "json"},
+    {ReportFormat::kReport, "report"}, {ReportFormat::kText, "text"}, {ReportFormat::kCsv, "csv"},
+    {ReportFormat::kJson, "json"},     {ReportFormat::kHtml, "html"},
 };
 static_assert(ui::EveryRowInPlace(kFormats));
+
+// The usage of this system's program: on Windows without the Linux options.
+const char* UsageOf(const Words& words) {
+#if defined(_WIN32)
+  return WindowsUsage(&words == &kJapanese ? Language::kJapanese : Language::kEnglish);
+#else
+  return words.usage;
+#endif
+}
 
 int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
   ui::ErrorLine error(show);
@@ -167,40 +206,54 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
     case Misuse::kExtraArgument:
       error.Pattern(words.extra, line.culprit);
       break;
+    case Misuse::kMissingValue:
+      error.Pattern(
+          std::strcmp(line.culprit, "--compare") == 0 ? words.missingOlder : words.missingFormat,
+          line.culprit);
+      break;
+    case Misuse::kCompareReport:
+      error.Append(words.compareReport);
+      break;
     case Misuse::kMissingOperands:
     case Misuse::kNone:
       error.Append(words.missing);
       break;
   }
-  error.Append("; ").Append(words.usage).Show();
+  error.Append("; ").Append(UsageOf(words)).Show();
   return 2;
 }
 
-// Writes `text` to standard output; status 0, or 1 when it did not go out whole.
-int Print(const Words& words, ui::ShowLine show, const char* text) {
+// Writes `text` to standard output; status 0, or 1 when it did not go out
+// whole.  Without standard output, `show` shows `boxText` (`text` when null).
+int Print(const Words& words, ui::ShowLine show, const char* text, const char* boxText = nullptr) {
   const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
   if (platform::IsOpen(output) && platform::WriteText(output, text, std::strlen(text))) {
     return 0;
   }
   if (!platform::IsOpen(output) && show != nullptr) {
-    show(text, false);  // a program started without a console shows it in a box
+    show(boxText != nullptr ? boxText : text, false);  // a program without a console: a box
     return 0;
   }
   ui::ErrorLine(show).Append(words.cannotPrint).Show();
   return 1;
 }
 
-int Export(Language language, ui::ShowLine show, const CommandLine& line) {
-  ExportFailure failure;
-  if (ExportWithoutDialogs(line.save, std::strcmp(line.report, "-") == 0 ? nullptr : line.report,
-                           line.format, failure)) {
-    return 0;
+// "-" is a standard stream (null), any other name a file.
+const char* StreamOrName(const char* name) {
+  return std::strcmp(name, "-") == 0 ? nullptr : name;
+}
+
+// Says why an export failed, naming `name` where the failure is about a file,
+// or, after an export that `exported` the report, which copy was kept on the
+// way; returns the exit status.
+int ExportFailed(Language language, ui::ShowLine show, ExportFailure failure, const char* name,
+                 bool exported = false) {
+  if (exported) {
+    failure = {Message::kCopyKept, platform::FileError::kNone, failure.kept};
   }
-  const bool aboutSave =
-      failure.message == Message::kNotSaveFile || failure.message == Message::kCannotOpenSave;
   ui::ErrorLine error(show);
   if (failure.message != Message::kOutputFailed) {
-    error.Name(aboutSave ? line.save : line.report).Append(": ");
+    error.Name(name).Append(": ");
   }
   // The message's lines, and the cause, on one line.
   const char* text = ui::TextOf(failure.message, language);
@@ -214,8 +267,53 @@ int Export(Language language, ui::ShowLine show, const CommandLine& line) {
   if (cause != nullptr) {
     error.Append(between).Append(cause);
   }
+  if (failure.kept != nullptr) {
+    error.Append(between).Append(ui::KeptLabelOf(language)).Name(failure.kept);
+  }
   error.Show();
-  return 1;
+  return exported ? 0 : 1;
+}
+
+int Export(Language language, ui::ShowLine show, const CommandLine& line) {
+  ExportFailure failure;
+  SaveSummary summary;
+  if (!ReadSaveForExport(StreamOrName(line.save), summary, failure)) {
+    return ExportFailed(language, show, failure, line.save);
+  }
+  SaveSummary older;
+  if (line.older != nullptr && !ReadSaveForExport(StreamOrName(line.older), older, failure)) {
+    return ExportFailed(language, show, failure, line.older);
+  }
+  const ExportForm form = {line.format, line.older != nullptr ? &older : nullptr,
+                           &ui::PageWordsOf(language)};
+  if (!ExportSummary(summary, StreamOrName(line.save), StreamOrName(line.report), form, failure)) {
+    return ExportFailed(language, show, failure, line.report);
+  }
+  return failure.kept == nullptr ? 0 : ExportFailed(language, show, failure, line.report, true);
+}
+
+// An option's value: "--name=VALUE", or "--name VALUE" (`separate`), the
+// value then taken from the next argument.  True when `argument` is the
+// option `name`; `value` is then null where the value is missing: nothing
+// after the option, an empty value, or an option in the value's place.
+bool TakeValue(const char* name, int argc, const char* const* argv, int& i, const char*& value,
+               bool& separate) {
+  const std::size_t length = std::strlen(name);
+  const char* const argument = argv[i];
+  if (std::strncmp(argument, name, length) != 0) {
+    return false;
+  }
+  separate = argument[length] == '\0';
+  if (separate) {
+    const bool next = i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0');
+    value = next ? argv[++i] : nullptr;
+    return true;
+  }
+  if (argument[length] != '=') {
+    return false;
+  }
+  value = argument[length + 1] != '\0' ? argument + length + 1 : nullptr;
+  return true;
 }
 
 CommandLine Misused(CommandLine line, Misuse misuse, const char* culprit) {
@@ -233,6 +331,7 @@ CommandLine Parse(int argc, const char* const* argv) {
   line.format = ReportFormat::kReport;
   line.frontEnd = ui::FrontEndRequest::kAutomatic;
   const char* formatName = nullptr;
+  bool formatSeparate = false;  // --format FORMAT, not --format=FORMAT
   const char* extra = nullptr;  // the first name past two
   int count = 0;
   bool optionsEnded = false;
@@ -255,10 +354,14 @@ CommandLine Parse(int argc, const char* const* argv) {
     } else if (std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0) {
       line.action = Action::kVersion;
       return line;
-    } else if (std::strncmp(argument, "--format=", 9) == 0) {
-      formatName = argument + 9;
-    } else if (std::strcmp(argument, "--format") == 0 && i + 1 < argc) {
-      formatName = argv[++i];
+    } else if (TakeValue("--format", argc, argv, i, formatName, formatSeparate)) {
+      if (formatName == nullptr) {
+        return Misused(line, Misuse::kMissingValue, "--format");
+      }
+    } else if (bool separate = false; TakeValue("--compare", argc, argv, i, line.older, separate)) {
+      if (line.older == nullptr) {
+        return Misused(line, Misuse::kMissingValue, "--compare");
+      }
     } else if (std::strcmp(argument, "--dialogs") == 0) {
       line.frontEnd = ui::FrontEndRequest::kDialogs;
     } else if (std::strcmp(argument, "--terminal") == 0) {
@@ -281,11 +384,16 @@ CommandLine Parse(int argc, const char* const* argv) {
       }
     }
     if (line.format == ReportFormat::kCount) {
-      return Misused(line, Misuse::kUnknownFormat, formatName);
+      // "--format SAVE REPORT", the format forgotten, leaves a name short.
+      return formatSeparate && count < 2 ? Misused(line, Misuse::kMissingValue, "--format")
+                                         : Misused(line, Misuse::kUnknownFormat, formatName);
     }
     if (count < 2) {
       return Misused(line, Misuse::kMissingOperands, nullptr);
     }
+  }
+  if (line.older != nullptr && line.format == ReportFormat::kReport) {
+    return Misused(line, Misuse::kCompareReport, nullptr);
   }
   if (extra != nullptr) {
     return Misused(line, Misuse::kExtraArgument, extra);
@@ -302,7 +410,8 @@ void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const cha
   const bool asked = line.frontEnd != ui::FrontEndRequest::kAutomatic;
   const bool names = line.action == Action::kExport ||
                      (line.action == Action::kUsageError && line.misuse == Misuse::kExtraArgument);
-  if (!(dropping || asked) || line.formatGiven || !names || line.nameCount < 2) {
+  if (!(dropping || asked) || line.formatGiven || line.older != nullptr || !names ||
+      line.nameCount < 2) {
     return;
   }
   for (int i = 0; i < line.nameCount; ++i) {
@@ -321,7 +430,12 @@ int CarryOut(const CommandLine& line, const char* version, Language language, ui
   const Words& words = language == Language::kJapanese ? kJapanese : kEnglish;
   switch (line.action) {
     case Action::kHelp:
+#if defined(_WIN32)
+      // The Windows programs' own help; the Linux one is not even in them.
+      return Print(words, show, WindowsHelp(language), WindowsHelpBox(language));
+#else
       return Print(words, show, language == Language::kJapanese ? kHelpJapanese : kHelp);
+#endif
     case Action::kVersion: {
       char text[64];
       TextBuilder(text, sizeof text).Append("zorep ").Append(version).Append("\n");

@@ -2,7 +2,8 @@
 //
 //   zorep [--dialogs | --terminal]          the run with its dialogs
 //   zorep [--dialogs | --terminal] SAVE     the same, SAVE in the open dialog's place
-//   zorep [--format=FORMAT] SAVE REPORT     an export without any dialog
+//   zorep [--format=FORMAT] [--compare=OLDER] SAVE REPORT
+//                                           an export without any dialog
 //   zorep -h | --help, zorep -V | --version
 //
 // Saves dropped on the Windows program, or opened together from a file
@@ -10,7 +11,8 @@
 // saves, whatever their number: each gets a run of its own, in turn.  They
 // are never read as SAVE REPORT.
 //
-// "--" ends the options; "-" as REPORT is standard output.  --dialogs and
+// "--" ends the options; "-" as REPORT is standard output, as SAVE (or
+// OLDER) standard input.  --dialogs and
 // --terminal pick the Linux run's front end (the last one given counts);
 // --hold makes the prompts wait for Enter before zorep ends (for a terminal
 // window opened for the run alone, whose words would vanish with it);
@@ -45,6 +47,8 @@ enum class Misuse {
   kUnknownFormat,    // `culprit` is the format's name
   kExtraArgument,    // `culprit` is the first argument too many
   kMissingOperands,  // --format without SAVE and REPORT
+  kMissingValue,     // `culprit` is the option whose value is missing
+  kCompareReport,    // --compare with the report, whose form is fixed
 };
 
 // Saves dropped at once are taken up to this many.
@@ -58,6 +62,7 @@ struct CommandLine {
   // The run: the save in the open dialog's place (null: none); the export: SAVE.
   const char* save;
   const char* report;            // the export: REPORT, "-" being standard output
+  const char* older;             // --compare: the older save (null: none)
   ui::FrontEndRequest frontEnd;  // the front end the run was asked to take
   bool formatGiven;              // --format was given
   bool hold;                     // --hold: wait for Enter at the end of the prompts' run
@@ -80,7 +85,8 @@ void TakeDroppedSaves(CommandLine& line, bool dropping, bool (*isSave)(const cha
 
 // Does what `line` asks for that is not the run: writes the help or the
 // version, says what is wrong with a wrong command line, or exports; returns
-// the exit status.  `show` takes what has no standard stream to go to.
+// the exit status.  `show` takes what has no standard stream to go to.  On
+// Windows the help is that of windows_help.h, in a box its short form.
 int CarryOut(const CommandLine& line, const char* version, ui::Language language,
              ui::ShowLine show);
 

@@ -37,6 +37,8 @@ constexpr BoxRow kBoxes[] = {
     {Message::kOutputFailed, kError.text, kError.kdialog},
     {Message::kReportIsTheSave, kWarning.text, kWarning.kdialog},
     {Message::kReportIsASave, kWarning.text, kWarning.kdialog},
+    {Message::kWriteFailedIncomplete, kError.text, kError.kdialog},
+    {Message::kCopyKept, kWarning.text, kWarning.kdialog},
 };
 static_assert(ui::EveryRowInPlace(kBoxes));
 

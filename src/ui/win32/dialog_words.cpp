@@ -38,7 +38,8 @@ constexpr MessageRow kMessages[] = {
     {Message::kCannotCreate, kMbIconError},        {Message::kWriteFailed, kMbIconError},
     {Message::kWriteFailedLeftover, kMbIconError}, {Message::kWrittenUnconfirmed, kMbIconError},
     {Message::kOutputFailed, kMbIconError},        {Message::kReportIsTheSave, kMbIconWarning},
-    {Message::kReportIsASave, kMbIconWarning},
+    {Message::kReportIsASave, kMbIconWarning},     {Message::kWriteFailedIncomplete, kMbIconError},
+    {Message::kCopyKept, kMbIconWarning},
 };
 static_assert(EveryRowInPlace(kMessages));
 

@@ -1,0 +1,178 @@
+// What the POSIX files of the platform layer share: the cause of the last
+// failure and how a system error becomes one, the retry of an interrupted
+// call, and the opening and holding of a regular file.  Only for
+// src/platform/posix/.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "platform/platform.h"
+
+namespace zorep::platform::posix {
+
+// The cause of the most recent failure of a file operation (files.cpp).
+extern FileError lastError;
+
+constexpr std::intptr_t kNoDescriptor = -1;
+
+inline FileError ErrorOf(int number) {
+  switch (number) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileError::kMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileError::kNoAccess;
+    case EWOULDBLOCK:
+    case ETXTBSY:
+    case EBUSY:
+    case EEXIST:  // another program made the file meanwhile
+      return FileError::kInUse;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileError::kNoSpace;
+    case EISDIR:
+    case ENXIO:
+    case ELOOP:
+      return FileError::kNotRegularFile;
+    case ENAMETOOLONG:
+      return FileError::kNameTooLong;
+    default:
+      return FileError::kOther;
+  }
+}
+
+// Notes why the call that just failed did so; returns false for chaining.
+inline bool Failed(FileError error) {
+  lastError = error;
+  return false;
+}
+
+inline bool FailedWithErrno() {
+  return Failed(ErrorOf(errno));
+}
+
+inline int DescriptorOf(File file) {
+  return static_cast<int>(file.handle);
+}
+
+// The one place where a call interrupted by a signal is tried again.
+template <typename Call>
+inline auto Retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (!(result < 0 && errno == EINTR)) {
+      return result;
+    }
+  }
+}
+
+// False, noted as kInUse, when another program holds a POSIX record lock
+// (classic fcntl or open-file-description) on any part of the file.
+inline bool HasNoRecordLock(int descriptor) {
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;  // conflicts with every lock, shared or not
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;  // the whole file
+  if (fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+    return Failed(FileError::kInUse);
+  }
+  return true;
+}
+
+// POSIX has no share modes.  A file counts as held by another program when
+// that program holds a flock on it or a POSIX record lock on any part of
+// it.  zorep takes an exclusive flock of its own, so that two zorep
+// processes never hold one file at once.
+inline bool TakeIfFree(int descriptor) {
+  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+    return FailedWithErrno();
+  }
+  return HasNoRecordLock(descriptor);
+}
+
+// Opens `path` without blocking (on a FIFO, a device); only a regular file
+// is kept open.
+inline int OpenRegularFile(const char* path, int flags) {
+  const int descriptor =
+      Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+  if (descriptor < 0) {
+    FailedWithErrno();
+    return -1;
+  }
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Failed(FileError::kNotRegularFile);
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+// As OpenRegularFile, and only a file that nobody holds is kept open.
+inline int OpenUnheldFile(const char* path, int flags) {
+  const int descriptor = OpenRegularFile(path, flags);
+  if (descriptor < 0) {
+    return -1;
+  }
+  if (!TakeIfFree(descriptor)) {
+    close(descriptor);
+    return -1;
+  }
+  // Reads and writes of a regular file never block anyway; the flag only
+  // kept the open itself from waiting on a FIFO.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+// Moves `count` bytes with `step(done)`, a read or a write of what is left,
+// until all of them moved or the system moves none; returns how many moved.
+// A write that moves nothing without saying why stops at a full disk.
+template <typename Step>
+inline std::uint32_t Transfer(std::uint32_t count, bool writing, Step step) {
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t moved = Retried([&] { return step(done); });
+    if (moved < 0) {
+      FailedWithErrno();
+      break;
+    }
+    if (moved == 0) {
+      if (writing) {
+        Failed(FileError::kNoSpace);
+      }
+      break;
+    }
+    done += static_cast<std::uint32_t>(moved);
+  }
+  return done;
+}
+
+inline bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
+  return TextBuilder(buffer, capacity).Append(text, length).Fits() ||
+         Failed(FileError::kNameTooLong);
+}
+
+// The length of the folder part of `path` with its last separator: 3 for
+// "/a/b" ("/a/"), 1 for "/b", 0 for a name in the working folder.
+inline std::size_t FolderPrefixLength(const char* path) {
+  return static_cast<std::size_t>(FolderPartLength(path) + 1);
+}
+
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace zorep::platform::posix

@@ -1,0 +1,1027 @@
+// The POSIX platform layer's replacement of a file: a new file put in the
+// old one's place, or the old file written in place behind a copy that
+// proves itself, with what killed runs left taken care of first.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/text.h"
+#include "platform/copy_header.h"
+#include "platform/platform.h"
+#include "platform/posix/file_layer.h"
+#include "platform/posix/system_calls.h"
+#include "platform/temporary_name.h"
+
+namespace zorep::platform {
+
+using posix::CopyName;
+using posix::DescriptorOf;
+using posix::Failed;
+using posix::FailedWithErrno;
+using posix::FolderPrefixLength;
+using posix::HasNoRecordLock;
+using posix::kNoDescriptor;
+using posix::lastError;
+using posix::Retried;
+using posix::SameFile;
+using posix::TakeIfFree;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Signals.  While a replacement has made something, a signal that ends the
+// process first undoes it - removes the new file, or writes the old bytes
+// back from the copy and removes the copy - and the process then ends as
+// the signal would have ended it.  A signal that the process ignores stays
+// ignored (SIGXFSZ ignored makes a write past the file size limit fail, as
+// on a full disk).  SIGKILL, and the signals of a fault of the program
+// itself (SIGSEGV, SIGABRT, SIGBUS...), leave what was made to the next
+// replacement of the same destination.
+
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  const int result = renameat2(fromFolder, from, toFolder, to, flags);
+  if (result == 0 || flags == 0 || (errno != EINVAL && errno != ENOSYS)) {
+    return result;
+  }
+  return renameat(fromFolder, from, toFolder, to);  // a file system without RENAME_NOREPLACE
+}
+
+int UnlinkAt(int folder, const char* name) {
+  return unlinkat(folder, name, 0);
+}
+
+int CreateAt(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
+
+SystemCalls systemCalls = {::write, ::fsync, RenameAt, UnlinkAt, CreateAt, ::fchmod, ::fchown};
+
+// What a signal must undo.  Written only while the signals are held back.
+volatile std::sig_atomic_t newFilePending = 0;  // remove the new file
+volatile std::sig_atomic_t copyPending = 0;     // kRemoveCopy, or kWriteBackCopy first
+constexpr std::sig_atomic_t kRemoveCopy = 1;
+constexpr std::sig_atomic_t kWriteBackCopy = 2;
+int pendingFolder = -1;
+char pendingName[kTemporaryNameLength + 1];
+int pendingCopyFolder = -1;
+char pendingCopyName[kTemporaryNameLength + 1];
+int pendingOld = -1;
+int pendingCopy = -1;
+
+// The ending signals held back for the object's lifetime.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) {
+      sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+constexpr off_t kCopyBytes = kCopyStart;  // where a copy's old bytes start
+
+// Writes the bytes of `from` from `start` on over those of `to` from its
+// start, through the table's writes, and cuts `to` to their length, with
+// calls that a signal handler may make: the old bytes written back from a
+// copy (`start` past its header).  False, with errno telling why, when that
+// fails.
+bool CopyWhole(int from, off_t start, int to, char* buffer, std::size_t capacity) {
+  if (lseek(to, 0, SEEK_SET) != 0) {
+    return false;
+  }
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = pread(from, buffer, capacity, start + offset);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put =
+          systemCalls.write(to, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) {
+        continue;
+      }
+      if (put <= 0) {
+        if (put == 0) {
+          errno = ENOSPC;
+        }
+        return false;
+      }
+      done += put;
+    }
+    offset += static_cast<off_t>(got);
+  }
+  return ftruncate(to, offset) == 0;
+}
+
+// The buffer of every copy outside the signal handler, which has its own.
+char copyBuffer[65536];
+
+extern "C" void UndoAndEnd(int signal) {
+  static char buffer[16384];
+  if (newFilePending != 0) {
+    unlinkat(pendingFolder, pendingName, 0);
+    newFilePending = 0;
+  }
+  if (copyPending == kWriteBackCopy &&
+      !(CopyWhole(pendingCopy, kCopyBytes, pendingOld, buffer, sizeof buffer) &&
+        fsync(pendingOld) == 0)) {
+    copyPending = 0;  // the copy stays, for the next replacement to write back
+  }
+  if (copyPending != 0) {
+    unlinkat(pendingCopyFolder, pendingCopyName, 0);
+    copyPending = 0;
+  }
+  struct sigaction ending = {};
+  ending.sa_handler = SIG_DFL;
+  sigemptyset(&ending.sa_mask);
+  sigaction(signal, &ending, nullptr);
+  raise(signal);  // held back until the handler returns, then it ends the process
+}
+
+// From the first replacement of the process on, each ending signal that
+// the process does not ignore is caught.  With nothing to undo, the handler
+// ends the process as the signal's own action would, so the handler stays.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) {
+    return;
+  }
+  caught = true;
+  struct sigaction action = {};
+  action.sa_handler = UndoAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  for (int signal : kEndingSignals) {
+    struct sigaction previous = {};
+    if (sigaction(signal, nullptr, &previous) == 0 &&
+        !((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN)) {
+      sigaction(signal, &action, nullptr);
+    }
+  }
+}
+
+// The permissions a new file gets from the process's file mode mask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+SystemCalls& FileSystemCalls() {
+  return systemCalls;
+}
+namespace {
+
+std::uint32_t RandomNumber() {
+  std::uint32_t value = 0;
+  if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+    return value;
+  }
+  // Without the system's random source: the clock and the process, which
+  // the exclusive creation makes as safe, if more often taken.
+  static std::uint32_t count = 0;
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (static_cast<std::uint32_t>(now.tv_nsec) * 2654435761U) ^
+         static_cast<std::uint32_t>(getpid()) ^ (++count * 40503U);
+}
+
+// The destination `name` in `folder`, as the temporary names identify it:
+// the folder's device and number, and the name.
+bool IdentifyDestination(int folder, const char* name, std::uint64_t& identity) {
+  struct stat status;
+  if (fstat(folder, &status) != 0) {
+    return FailedWithErrno();
+  }
+  identity = AddToIdentity(kIdentityStart, &status.st_dev, sizeof status.st_dev);
+  identity = AddToIdentity(identity, &status.st_ino, sizeof status.st_ino);
+  identity = AddToIdentity(identity, name, std::strlen(name));
+  return true;
+}
+
+// What a file just made is: a new file, or a copy (made under the name of
+// a new file, and renamed to its copy name once whole and durable).
+enum class Made { kNewFile, kCopy };
+
+// Notes the file just made, for the signal handler to undo.
+void NoteMade(Made kind, int folder, const char* name, int descriptor) {
+  if (kind == Made::kNewFile) {
+    pendingFolder = folder;
+    std::memcpy(pendingName, name, kTemporaryNameLength + 1);
+    newFilePending = 1;
+  } else {
+    pendingCopyFolder = folder;
+    std::memcpy(pendingCopyName, name, kTemporaryNameLength + 1);
+    pendingCopy = descriptor;
+    copyPending = kRemoveCopy;
+  }
+}
+
+// Creates a file for the destination `identity` in `folder` under the
+// name of a new file, its name into `name` (kTemporaryNameLength + 1
+// bytes), held under a flock and noted for the signal handler as `kind`.
+// The ending signals wait from before its creation until it is noted.  -1
+// when that fails.
+int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name) {
+  constexpr int kAttempts = 64;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    FormatTemporaryName(name, identity, RandomNumber(), TemporaryKind::kNewFile);
+    SignalsHeldBack heldBack;
+    const int descriptor = Retried([&] {
+      return systemCalls.create(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+    });
+    if (descriptor < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      FailedWithErrno();
+      break;
+    }
+    // Another run's sweep may take a new file before it is locked: it is
+    // ours only once locked and still under its name.
+    struct stat made;
+    struct stat named;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &made) == 0 &&
+        fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(made, named)) {
+      NoteMade(kind, folder, name, descriptor);
+      return descriptor;
+    }
+    close(descriptor);
+  }
+  if (lastError == FileError::kNone) {
+    Failed(FileError::kInUse);  // every name tried is another run's
+  }
+  name[0] = '\0';
+  return -1;
+}
+
+// The user's own folder for copies whose file's folder takes no new
+// files, into `path`: $XDG_STATE_HOME/zorep, or ~/.local/state/zorep.  A
+// folder that a reboot empties (/tmp) would lose them.
+bool StateFolderPath(char* path, std::size_t capacity) {
+  char state[kPathCapacity];
+  return ReadUserStateFolder(state, sizeof state) &&
+         TextBuilder(path, capacity).Append(state).Append("/zorep").Fits();
+}
+
+// Opens the state folder for copies, made first when `make`; -1 when there
+// is none.
+int OpenStateFolder(bool make) {
+  char path[kPathCapacity];
+  if (!StateFolderPath(path, sizeof path) || (make && !CreateFolders(path))) {
+    return -1;
+  }
+  return Retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+// Notes the copy `name` as kept for the user: its whole path, beside the
+// destination or in the state folder.
+void NoteKept(Replacement& replacement, bool inStateFolder, const char* name) {
+  char folder[kPathCapacity] = "";
+  if (inStateFolder) {
+    StateFolderPath(folder, sizeof folder);
+  } else {
+    CopyText(folder, sizeof folder, replacement.folderPath);
+  }
+  TextBuilder kept(replacement.kept, sizeof replacement.kept);
+  kept.Append(folder);
+  if (inStateFolder) {
+    kept.Append("/");
+  }
+  kept.Append(name);
+}
+
+// The header of a copy of the file `descriptor`, but for its length and
+// checksum.
+bool IdentifyCopied(int descriptor, CopyHeader& header) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    return false;
+  }
+  header = CopyHeader{};
+  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
+  header.device = status.st_dev;
+  header.inode = status.st_ino;
+  struct statx extended = {};
+  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 &&
+      (extended.stx_mask & STATX_BTIME) != 0) {
+    header.birth = static_cast<std::uint64_t>(extended.stx_btime.tv_sec) * 1000000000U +
+                   extended.stx_btime.tv_nsec;
+  }
+  int generation = 0;
+  if (ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0) {
+    header.generation = static_cast<std::uint32_t>(generation);
+  }
+  return true;
+}
+
+// Writes a whole copy of `old` into `copy`: its header, then its bytes.
+// False, with errno telling why, when that fails.
+bool WriteCopy(int old, int copy) {
+  CopyHeader header;
+  if (!IdentifyCopied(old, header)) {
+    return false;
+  }
+  const CopyHeader unfinished = {};  // never proves itself until the end
+  for (off_t done = 0; done < kCopyBytes;) {
+    const ssize_t put = Retried([&] {
+      return systemCalls.write(copy, reinterpret_cast<const char*>(&unfinished) + done,
+                               static_cast<std::size_t>(kCopyBytes - done));
+    });
+    if (put <= 0) {
+      errno = put == 0 ? ENOSPC : errno;
+      return false;
+    }
+    done += put;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = Retried([&] { return pread(old, copyBuffer, sizeof copyBuffer, offset); });
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = Retried([&] {
+        return systemCalls.write(copy, copyBuffer + done, static_cast<std::size_t>(got - done));
+      });
+      if (put <= 0) {
+        errno = put == 0 ? ENOSPC : errno;
+        return false;
+      }
+      done += put;
+    }
+    offset += got;
+  }
+  header.length = static_cast<std::uint64_t>(offset);
+  header.checksum = checksum;
+  return Retried([&] { return pwrite(copy, &header, sizeof header, 0); }) ==
+         static_cast<ssize_t>(sizeof header);
+}
+
+// True when `copy` is a whole copy of the very file `old`: its header is
+// one of a copy, names that file's identity now, and its length and
+// checksum are those of the bytes that follow it.
+bool CopyProvesItself(int copy, int old) {
+  CopyHeader header;
+  CopyHeader now;
+  struct stat status;
+  if (Retried([&] { return pread(copy, &header, sizeof header, 0); }) !=
+          static_cast<ssize_t>(sizeof header) ||
+      !IdentifyCopied(old, now) || !NamesSameFile(header, now) || fstat(copy, &status) != 0 ||
+      static_cast<std::uint64_t>(status.st_size) != kCopyStart + header.length) {
+    return false;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  for (off_t offset = kCopyBytes; offset < status.st_size;) {
+    const ssize_t got = Retried([&] { return pread(copy, copyBuffer, sizeof copyBuffer, offset); });
+    if (got <= 0) {
+      return false;
+    }
+    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return checksum == header.checksum;
+}
+
+// What a sweep of one folder looks for.
+struct SweepScope {
+  Replacement* replacement;  // the destination's, whose `kept` names a copy left as it is
+  int old;                   // the old file, held; -1 when there is none
+  uid_t owner;               // the old file's owner
+  bool stateFolder;          // the state folder, where a new file is an unfinished copy
+};
+
+// Removes the new files of the destination in `folder` that no living run
+// holds (unfinished copies among them), and writes back into the old file
+// each copy of it that no living run holds and that proves itself a whole
+// copy of that very file, then removes the copy.  Any other copy is kept as
+// it is and named in the replacement's `kept`.  Only what a run of this
+// process's user made is touched: a regular file of one link, this user's
+// (or, a new file, the destination owner's, which it may have been given).
+// False when a copy could not be written back or removed: it stays for a
+// later run.
+bool Sweep(int folder, const SweepScope& scope) {
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
+  if (entries == nullptr) {
+    if (listing >= 0) {
+      close(listing);
+    }
+    return true;  // a folder that cannot be read holds nothing of ours to find
+  }
+  const std::uint64_t identity = scope.replacement->identity;
+  bool wroteBack = false;
+  bool swept = true;
+  while (const dirent* entry = readdir(entries)) {
+    const bool newFile = IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kNewFile);
+    if (!newFile && !IsTemporaryNameOf(entry->d_name, identity, TemporaryKind::kCopy)) {
+      continue;
+    }
+    char name[kTemporaryNameLength + 1];
+    std::memcpy(name, entry->d_name, sizeof name);
+    const int descriptor = Retried([&] {
+      return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (descriptor < 0) {
+      continue;
+    }
+    struct stat status;
+    struct stat named;
+    const bool leftover =
+        flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &status) == 0 &&
+        S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        (status.st_uid == geteuid() ||
+         (newFile && !scope.stateFolder && status.st_uid == scope.owner)) &&
+        fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named);
+    if (leftover && newFile) {
+      systemCalls.unlink(folder, name);  // or it stays for a later run
+    } else if (leftover && scope.old >= 0 && CopyProvesItself(descriptor, scope.old)) {
+      // The old bytes of a file that a killed run was writing in place.
+      if (CopyWhole(descriptor, kCopyBytes, scope.old, copyBuffer, sizeof copyBuffer) &&
+          Retried([&] { return systemCalls.fsync(scope.old); }) == 0 &&
+          systemCalls.unlink(folder, name) == 0) {
+        wroteBack = true;
+      } else {
+        swept = FailedWithErrno();
+      }
+    } else if (leftover) {
+      // Not a whole copy of this file: never written anywhere, and said.
+      NoteKept(*scope.replacement, scope.stateFolder, name);
+    }
+    close(descriptor);
+  }
+  closedir(entries);
+  // The copy is gone for good before the old file changes again.
+  if (wroteBack && swept && Retried([&] { return systemCalls.fsync(folder); }) != 0) {
+    swept = FailedWithErrno();
+  }
+  return swept;
+}
+
+// What killed runs left for the destination: in its folder, and copies in
+// the state folder.
+bool SweepLeftovers(Replacement& replacement, uid_t owner) {
+  const int folder = static_cast<int>(replacement.folder);
+  SweepScope scope = {&replacement, replacement.existed ? DescriptorOf(replacement.held) : -1,
+                      owner, false};
+  if (!Sweep(folder, scope)) {
+    return false;
+  }
+  const int state = OpenStateFolder(false);
+  if (state < 0) {
+    return true;
+  }
+  struct stat a;
+  struct stat b;
+  const bool same = fstat(state, &a) == 0 && fstat(folder, &b) == 0 && SameFile(a, b);
+  scope.stateFolder = true;
+  const bool swept = same || Sweep(state, scope);
+  close(state);
+  return swept;
+}
+
+void Clear(Replacement& replacement) {
+  replacement.file = File{kNoDescriptor};
+  replacement.held = File{kNoDescriptor};
+  replacement.copy = File{kNoDescriptor};
+  replacement.folder = kNoDescriptor;
+  replacement.copyFolder = kNoDescriptor;
+  replacement.identity = 0;
+  replacement.created = 0;
+  replacement.attributes = 0;
+  replacement.existed = false;
+  replacement.inPlace = false;
+  replacement.link = false;
+  replacement.folderUnreadable = false;
+  replacement.destination[0] = '\0';
+  replacement.temporary[0] = '\0';
+  replacement.copyName[0] = '\0';
+  replacement.folderPath[0] = '\0';
+}
+
+// Lets everything go that a replacement holds.
+void Finish(Replacement& replacement) {
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
+    copyPending = 0;
+  }
+  if (replacement.file.handle != replacement.held.handle) {
+    CloseFile(replacement.file);
+  }
+  CloseFile(replacement.held);
+  CloseFile(replacement.copy);
+  if (replacement.copyFolder != replacement.folder && replacement.copyFolder >= 0) {
+    close(static_cast<int>(replacement.copyFolder));
+  }
+  if (replacement.folder >= 0) {
+    close(static_cast<int>(replacement.folder));
+  }
+  Clear(replacement);
+}
+
+// Undoes what a replacement made: the new file removed; the old bytes
+// written back from the copy, and the copy removed.  Where the old bytes
+// could not be written back, the copy stays, named in `kept`, for the next
+// run to write back.  Calls no Failed: the cause of what led here stays.
+ReplacementEnd Undo(Replacement& replacement) {
+  const int folder = static_cast<int>(replacement.folder);
+  const int copyFolder = static_cast<int>(replacement.copyFolder);
+  bool clean = true;
+  if (replacement.temporary[0] != '\0') {
+    CloseFile(replacement.file);
+    replacement.file = File{kNoDescriptor};
+    clean = systemCalls.unlink(folder, replacement.temporary) == 0 || errno == ENOENT;
+  }
+  if (replacement.copyName[0] != '\0') {
+    const bool oldBytesBack =
+        !replacement.inPlace ||
+        (CopyWhole(DescriptorOf(replacement.copy), kCopyBytes, DescriptorOf(replacement.held),
+                   copyBuffer, sizeof copyBuffer) &&
+         Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
+    if (!oldBytesBack) {
+      NoteKept(replacement, copyFolder != folder, replacement.copyName);
+      Finish(replacement);
+      return ReplacementEnd::kIncomplete;
+    }
+    clean = (systemCalls.unlink(copyFolder, replacement.copyName) == 0 || errno == ENOENT) && clean;
+  }
+  Finish(replacement);
+  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+}
+
+// What keeping an old file's identity on a new file came to.
+enum class Kept { kYes, kNot, kFailed };
+
+// The names of the extended attributes of `descriptor` into `names`, each
+// ended by a NUL; their length, 0 for none (a file system that keeps none
+// included), -1 when they cannot be read.
+ssize_t AttributeNames(int descriptor, char* names, std::size_t capacity) {
+  const ssize_t length = flistxattr(descriptor, names, capacity);
+  if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    return 0;
+  }
+  return length;
+}
+
+bool HasName(const char* names, ssize_t length, const char* name) {
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    if (std::strcmp(names + at, name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives the new file `made` exactly the extended attributes of `old`: its
+// POSIX ACL (system.posix_acl_access) and security labels among them, and
+// none that `made` got from its folder (an inherited default ACL).  False
+// when one cannot be read, set or removed - a label this process may not
+// give - and the old file is then written in place instead.
+bool KeepAttributes(int old, int made) {
+  static char oldNames[65536];
+  static char madeNames[65536];
+  static char value[65536];  // the most a value may hold on Linux
+  const ssize_t oldLength = AttributeNames(old, oldNames, sizeof oldNames);
+  const ssize_t madeLength = AttributeNames(made, madeNames, sizeof madeNames);
+  if (oldLength < 0 || madeLength < 0) {
+    return false;
+  }
+  for (ssize_t at = 0; at < madeLength;
+       at += static_cast<ssize_t>(std::strlen(madeNames + at)) + 1) {
+    if (!HasName(oldNames, oldLength, madeNames + at) && fremovexattr(made, madeNames + at) != 0) {
+      return false;
+    }
+  }
+  for (ssize_t at = 0; at < oldLength; at += static_cast<ssize_t>(std::strlen(oldNames + at)) + 1) {
+    const ssize_t size = fgetxattr(old, oldNames + at, value, sizeof value);
+    if (size < 0 || fsetxattr(made, oldNames + at, value, static_cast<std::size_t>(size), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Gives the new file `made` the owner, group, permissions and extended
+// attributes of the old file `oldFile`, found as `old`: setuid and setgid
+// only with the owner and group they were set for.
+Kept KeepIdentity(int made, int oldFile, const struct stat& old) {
+  struct stat status;
+  if (fstat(made, &status) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  bool owned = status.st_uid == old.st_uid && status.st_gid == old.st_gid;
+  if (!owned) {
+    if (systemCalls.fchown(made, old.st_uid, old.st_gid) == 0) {
+      owned = true;
+    } else if (errno != EPERM && errno != EINVAL) {
+      FailedWithErrno();
+      return Kept::kFailed;
+    }
+  }
+  const mode_t mode = old.st_mode & (owned ? 07777 : 01777);
+  if (systemCalls.fchmod(made, mode) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  // The ACL after the mode: its mask then stands in the group's bits, as
+  // it did on the old file.
+  if (!KeepAttributes(oldFile, made)) {
+    return Kept::kNot;
+  }
+  if (fstat(made, &status) != 0) {
+    FailedWithErrno();
+    return Kept::kFailed;
+  }
+  // The system drops a setgid bit that this process may not give.
+  return owned && (status.st_mode & 07777) == mode ? Kept::kYes : Kept::kNot;
+}
+
+// Makes the names of `folder`, the destination's folder or the copy's,
+// durable.  A destination's folder opened without the right to read it
+// cannot be synced; the sync of the new file itself stands alone then.
+bool SyncFolder(const Replacement& replacement, int folder) {
+  if (replacement.folderUnreadable && folder == static_cast<int>(replacement.folder)) {
+    return true;
+  }
+  return Retried([&] { return systemCalls.fsync(folder); }) == 0;
+}
+
+// Opens the folder of `target` and notes its last part as the destination.
+bool OpenFolderOf(const char* target, Replacement& replacement) {
+  const std::size_t prefix = FolderPrefixLength(target);
+  const char* const name = target + prefix;
+  if (name[0] == '\0') {
+    return Failed(FileError::kNotRegularFile);  // a name that ends in a separator
+  }
+  if (!CopyName(replacement.destination, sizeof replacement.destination, name, std::strlen(name))) {
+    return false;
+  }
+  char folder[kPathCapacity] = ".";
+  if (prefix > 0) {
+    std::memcpy(folder, target, prefix);
+    folder[prefix] = '\0';
+  }
+  int descriptor = Retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (descriptor < 0 && errno == EACCES) {
+    // A folder that may be searched and written but not read (a drop box,
+    // mode 0300 or 1733) still takes the report; it cannot be listed nor
+    // synced, so nothing is swept there and its sync is left out.
+    descriptor = Retried([&] { return open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    replacement.folderUnreadable = descriptor >= 0;
+  }
+  if (descriptor < 0) {
+    return FailedWithErrno();
+  }
+  replacement.folder = descriptor;
+  std::memcpy(replacement.folderPath, target, prefix);
+  replacement.folderPath[prefix] = '\0';
+  return true;
+}
+
+// The kernel's fs.protected_regular setting: 0 (off), 1 or 2.
+int ProtectedRegular() {
+  const int descriptor = open("/proc/sys/fs/protected_regular", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return 0;
+  }
+  char digit = '0';
+  const bool read = Retried([&] { return ::read(descriptor, &digit, 1); }) == 1;
+  close(descriptor);
+  return read && digit >= '0' && digit <= '9' ? digit - '0' : 0;
+}
+
+// What fs.protected_regular makes the kernel refuse to a write that opens
+// an existing file with O_CREAT: in a sticky folder that others may write,
+// a file that is neither this user's nor the folder owner's.  The replacement
+// opens the old file without O_CREAT, so it asks this of the folder itself.
+bool ProtectedInStickyFolder(int folder, const struct stat& old) {
+  struct stat status;
+  if (fstat(folder, &status) != 0 || (status.st_mode & S_ISVTX) == 0 ||
+      old.st_uid == status.st_uid || old.st_uid == geteuid()) {
+    return false;
+  }
+  const int level = ProtectedRegular();
+  return level >= 1 &&
+         ((status.st_mode & S_IWOTH) != 0 || (level >= 2 && (status.st_mode & S_IWGRP) != 0));
+}
+
+// Opens the old file, found as `old`, for writing and holds it: the name
+// itself, or with `throughLink` the file that the kernel reaches through the
+// link at the name, for this process and at this moment.  A file that
+// grants nobody the right to write is read-only; one that this process may
+// write but not read is opened for writing alone.
+bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
+  const int folder = static_cast<int>(replacement.folder);
+  const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
+  int descriptor = Retried([&] { return openat(folder, replacement.destination, O_RDWR | flags); });
+  if (descriptor < 0 && errno == EACCES) {
+    descriptor = Retried([&] { return openat(folder, replacement.destination, O_WRONLY | flags); });
+  }
+  if (descriptor < 0) {
+    if (errno == ENOENT && throughLink) {
+      return Failed(FileError::kMissing);  // never a file made through a link
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS ? Failed(FileError::kReadOnly)
+                                                               : FailedWithErrno();
+  }
+  replacement.held = File{descriptor};
+  struct stat opened;
+  if (fstat(descriptor, &opened) != 0) {
+    return FailedWithErrno();
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    return Failed(FileError::kNotRegularFile);
+  }
+  if (!SameFile(opened, old)) {
+    return Failed(FileError::kInUse);  // replaced by another program meanwhile
+  }
+  if ((opened.st_mode & 0222) == 0) {
+    return Failed(FileError::kReadOnly);
+  }
+  if (!throughLink && ProtectedInStickyFolder(folder, opened)) {
+    return Failed(FileError::kNoAccess);
+  }
+  if (!TakeIfFree(descriptor)) {
+    return false;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  old = opened;
+  return true;
+}
+
+// The old file written in place: first a whole copy of it, beside it, or
+// in the user's state folder when its folder takes no new files.  The copy
+// is written under the name of a new file, made durable, and only then
+// given its copy name: a copy of that name is always whole.
+bool BeginInPlace(Replacement& replacement) {
+  const int old = DescriptorOf(replacement.held);
+  if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
+    return Failed(FileError::kNoAccess);  // a file that may not be read cannot be copied
+  }
+  const int folder = static_cast<int>(replacement.folder);
+  int copy = CreateTemporary(folder, replacement.identity, Made::kCopy, replacement.copyName);
+  if (copy >= 0) {
+    replacement.copyFolder = folder;
+  } else {
+    if (lastError != FileError::kNoAccess) {
+      return false;
+    }
+    lastError = FileError::kNone;
+    const int state = OpenStateFolder(true);
+    if (state < 0) {
+      return lastError != FileError::kNone ? false : FailedWithErrno();
+    }
+    replacement.copyFolder = state;
+    copy = CreateTemporary(state, replacement.identity, Made::kCopy, replacement.copyName);
+    if (copy < 0) {
+      return false;
+    }
+  }
+  replacement.copy = File{copy};
+  const int copyFolder = static_cast<int>(replacement.copyFolder);
+  if (!(WriteCopy(old, copy) || FailedWithErrno()) ||
+      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno())) {
+    return false;
+  }
+  char copyName[kTemporaryNameLength + 1];
+  std::memcpy(copyName, replacement.copyName, sizeof copyName);
+  std::memcpy(copyName + kTemporaryNameLength - 4, temporary_name::EndOf(TemporaryKind::kCopy), 5);
+  if (systemCalls.rename(copyFolder, replacement.copyName, copyFolder, copyName,
+                         RENAME_NOREPLACE) != 0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    std::memcpy(replacement.copyName, copyName, sizeof copyName);
+    std::memcpy(pendingCopyName, copyName, sizeof copyName);
+  }
+  if (!(SyncFolder(replacement, copyFolder) || FailedWithErrno())) {
+    return false;
+  }
+  // The last look for another program's lock before the old file changes.
+  if (!HasNoRecordLock(old) || lseek(old, 0, SEEK_SET) != 0) {
+    return false;
+  }
+  {
+    SignalsHeldBack heldBack;
+    pendingOld = old;
+    copyPending = kWriteBackCopy;
+  }
+  replacement.inPlace = true;
+  replacement.file = replacement.held;
+  return true;
+}
+
+bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
+  // Every step goes through the folder as the kernel opened it: no name is
+  // ever looked up twice, and no link is read here.
+  if (!OpenFolderOf(path, replacement)) {
+    return false;
+  }
+  const int folder = static_cast<int>(replacement.folder);
+  struct stat old = {};
+  const bool present = fstatat(folder, replacement.destination, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!present && errno != ENOENT) {
+    return FailedWithErrno();
+  }
+  replacement.link = present && S_ISLNK(old.st_mode);
+  if (present && !replacement.link && !S_ISREG(old.st_mode)) {
+    return Failed(FileError::kNotRegularFile);
+  }
+  // A link at a name the user chose: the file that the kernel reaches
+  // through it for this process (a link the kernel refuses to follow, as
+  // another user's in a sticky folder, is no access), written in place.
+  const bool throughLink = replacement.link && links == LinkUse::kReplaceTarget;
+  if (throughLink) {
+    if (fstatat(folder, replacement.destination, &old, 0) != 0) {
+      return FailedWithErrno();
+    }
+    if (!S_ISREG(old.st_mode)) {
+      return Failed(FileError::kNotRegularFile);
+    }
+  }
+  replacement.existed = present && (!replacement.link || throughLink);
+  if (replacement.existed && !HoldOldFile(replacement, throughLink, old)) {
+    return false;
+  }
+  if (!IdentifyDestination(folder, replacement.destination, replacement.identity) ||
+      !SweepLeftovers(replacement, replacement.existed ? old.st_uid : geteuid())) {
+    return false;
+  }
+  if (throughLink) {
+    return BeginInPlace(replacement);
+  }
+
+  // A new file that keeps the old one's identity; else the old file written
+  // in place, unless it is a file of zorep's own that another link shares.
+  const bool mayWriteInPlace =
+      replacement.existed && (links == LinkUse::kReplaceTarget || old.st_nlink == 1);
+  if (mayWriteInPlace && old.st_nlink > 1) {
+    return BeginInPlace(replacement);
+  }
+  const int made =
+      CreateTemporary(folder, replacement.identity, Made::kNewFile, replacement.temporary);
+  if (made < 0) {
+    // A folder that takes no new files.
+    return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
+  }
+  replacement.file = File{made};
+  if (!replacement.existed) {
+    return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno();
+  }
+  switch (KeepIdentity(made, DescriptorOf(replacement.held), old)) {
+    case Kept::kYes:
+      return true;
+    case Kept::kFailed:
+      return false;
+    case Kept::kNot:
+      break;
+  }
+  if (!mayWriteInPlace) {
+    return true;  // without setuid and setgid, which were not set for its owner
+  }
+  // Written in place instead; the new file goes.
+  CloseFile(replacement.file);
+  replacement.file = File{kNoDescriptor};
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
+  }
+  if (systemCalls.unlink(folder, replacement.temporary) != 0) {
+    return FailedWithErrno();
+  }
+  replacement.temporary[0] = '\0';
+  return BeginInPlace(replacement);
+}
+
+// Puts the new file in place.  False when it is not; `confirmed` tells
+// whether the system confirmed that the step reached the disk.
+bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
+  const int made = DescriptorOf(replacement.file);
+  const int folder = static_cast<int>(replacement.folder);
+  if (Retried([&] { return systemCalls.fsync(made); }) != 0) {
+    return FailedWithErrno();
+  }
+  // The last look for another program's lock before the old file goes.
+  if (replacement.existed && !HasNoRecordLock(DescriptorOf(replacement.held))) {
+    return false;
+  }
+  // Nothing may take the place of a file that was not there.
+  const unsigned flags = replacement.existed || replacement.link ? 0U : RENAME_NOREPLACE;
+  if (systemCalls.rename(folder, replacement.temporary, folder, replacement.destination, flags) !=
+      0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    newFilePending = 0;
+  }
+  replacement.temporary[0] = '\0';
+  confirmed = close(made) == 0 || FailedWithErrno();
+  replacement.file = File{kNoDescriptor};
+  // The rename itself reaches the disk with its folder.
+  confirmed = (SyncFolder(replacement, folder) || FailedWithErrno()) && confirmed;
+  return true;
+}
+
+// Makes the content written in place durable and removes the copy.
+bool EndInPlace(Replacement& replacement, bool& confirmed) {
+  const int old = DescriptorOf(replacement.held);
+  const off_t end = lseek(old, 0, SEEK_CUR);
+  if (end < 0 || Retried([&] { return ftruncate(old, end); }) != 0 ||
+      Retried([&] { return systemCalls.fsync(old); }) != 0 ||
+      systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) != 0) {
+    return FailedWithErrno();
+  }
+  {
+    SignalsHeldBack heldBack;
+    copyPending = 0;
+  }
+  replacement.copyName[0] = '\0';
+  // Until the removal is on the disk, a crash could bring the copy back.
+  confirmed =
+      SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) || FailedWithErrno();
+  return true;
+}
+
+}  // namespace
+
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
+  lastError = FileError::kNone;
+  Clear(replacement);
+  replacement.kept[0] = '\0';
+  CatchEndingSignals();
+  if (BeginSteps(path, links, replacement)) {
+    return true;
+  }
+  const FileError cause = lastError;
+  Undo(replacement);
+  lastError = cause;
+  return false;
+}
+
+ReplacementEnd CommitReplacement(Replacement& replacement) {
+  lastError = FileError::kNone;
+  bool confirmed = true;
+  const bool placed = replacement.inPlace ? EndInPlace(replacement, confirmed)
+                                          : PutNewFileInPlace(replacement, confirmed);
+  if (!placed) {
+    const FileError cause = lastError;
+    const ReplacementEnd end = Undo(replacement);
+    lastError = cause;
+    return end;
+  }
+  Finish(replacement);
+  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
+}
+
+ReplacementEnd AbandonReplacement(Replacement& replacement) {
+  return Undo(replacement);
+}
+
+}  // namespace zorep::platform
