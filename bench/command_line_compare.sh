@@ -111,7 +111,7 @@ for fmt, dd in (("report", "report's bytes"), ("csv", "CSV's bytes")):
 PY
 
 section "A loop of $SAVES saves"
-# Copies of the sample save (tools/make_sample_save writes one fixed save),
+# Copies of the sample save (tools/make_sample_save.cpp writes one fixed save),
 # so every CSV is the same expected bytes.
 loop=$out/loop
 mkdir -p "$loop/saves" "$loop/out" "$loop/out-dd"

@@ -290,16 +290,21 @@ def command_syscalls(args):
 
 
 # ---------------------------------------------------------------------------
-# Instructions (callgrind): totals, and where zorep's go.
+# Instructions (callgrind): totals, and where zorep's go.  Each key is a
+# function's whole name, or the start of it up to its "(" (any parameters);
+# a key that matches no function of the profile (a function renamed, or
+# inlined into its caller) fails the benchmark rather than reading 0.
 
 SHOWN = [
     ("_dl_start", "the dynamic loader at start-up (_dl_start)"),
     ("_dl_relocate_object", "  of which relocations (_dl_relocate_object)"),
     ("main", "main"),
-    ("zorep::ExportRun(zorep::platform::UserInterface&, int&)", "  ExportRun"),
+    ("zorep::ExportRun(", "  ExportRun"),
     ("zorep::ReadSaveSummary(", "    ReadSaveSummary"),
     ("zorep::WriteStageReport(", "    WriteStageReport"),
-    ("zorep::LoadRememberedPaths(", "    LoadRememberedPaths"),
+    # The export runs where no zorep.ini is, so nothing is loaded: this is
+    # the look for one.
+    ("zorep::FindSettingsPlaces(", "    FindSettingsPlaces"),
     ("zorep::StoreRememberedPaths(", "    StoreRememberedPaths"),
 ]
 
@@ -330,19 +335,27 @@ def command_instructions(args):
     facts = args[0]
     pairs = [args[i:i + 2] for i in range(1, len(args), 2)]
     print("instructions executed (callgrind, whole process):")
-    values = {}
+    values, unmatched = {}, []
     for name, path in pairs:
         total, functions = inclusive_counts(path)
         values["instructions." + name] = total
         print("  %-34s %12s" % (name, format(total, ",")))
         if name == "zorep":
             for key, label in SHOWN:
-                count = max((c for f, c in functions.items()
-                             if f == key or (key.endswith("(") and f.startswith(key))), default=0)
-                print("      %-50s %12s  %5.1f%%" % (label, format(count, ","),
-                                                    100.0 * count / total))
-                values["instructions.zorep." + key.split("(")[0]] = count
+                counts = [c for f, c in functions.items()
+                          if f == key or (key.endswith("(") and f.startswith(key))]
+                if not counts:
+                    unmatched.append(key)
+                    continue
+                print("      %-50s %12s  %5.1f%%" % (label, format(max(counts), ","),
+                                                    100.0 * max(counts) / total))
+                values["instructions.zorep." + key.split("(")[0]] = max(counts)
     store(facts, values)
+    for key in unmatched:
+        print("FAIL: no function of zorep's profile is %s (renamed, or inlined?): see SHOWN in %s"
+              % (key + "..." if key.endswith("(") else key, sys.argv[0]))
+    if unmatched:
+        sys.exit(1)
 
 
 # ---------------------------------------------------------------------------
@@ -413,7 +426,13 @@ def command_durable(args):
 
 
 # ---------------------------------------------------------------------------
-# Micro-benchmarks: the medians of Google Benchmark's repetitions.
+# Micro-benchmarks: the medians of Google Benchmark's repetitions.  The
+# goal of no heap allocation is judged on the benchmarks whose names hold one
+# of these subjects (bench/compare.sh runs only those when MICRO is not 1);
+# a subject that names no benchmark with an allocation count fails the
+# benchmark rather than count as none.
+
+ALLOCATION_SUBJECTS = ("ReadSave", "WriteStage", "RememberedPaths", "ExportRun")
 
 
 def command_micro(args):
@@ -437,6 +456,13 @@ def command_micro(args):
         print("  %-36s %12.0f ns  %s" % (name, b["real_time"], "  ".join(extra)))
         values["micro." + name] = {"ns": b["real_time"], "allocs": b.get("allocs")}
     store(facts, values)
+    unmatched = [s for s in ALLOCATION_SUBJECTS
+                 if not any(s in k and v["allocs"] is not None for k, v in values.items())]
+    for subject in unmatched:
+        print("FAIL: no micro-benchmark of %s counts its allocations: see ALLOCATION_SUBJECTS in %s"
+              % (subject, sys.argv[0]))
+    if unmatched:
+        sys.exit(1)
 
 
 # ---------------------------------------------------------------------------
@@ -468,7 +494,7 @@ def command_summary(args):
                 pair["median"], pair["q1"], pair["q3"], timer, ms(p), ms(z), p / z if z else 0),
             pair["median"] >= 20)
     micro = [v for k, v in facts.items() if k.startswith("micro.") and v.get("allocs") is not None
-             and any(s in k for s in ("ReadSave", "WriteStage", "RememberedPaths", "ExportRun"))]
+             and any(s in k for s in ALLOCATION_SUBJECTS)]
     core_allocs = sum(v["allocs"] for v in micro)
     row("no heap allocation in reader, writer, path memory, run",
         "in process: %g per iteration over %d benchmarks; whole program: %d core, %d platform, "

@@ -4,11 +4,13 @@
 # reads the POSIX sources through the native build's compile database and
 # the Win32 sources (every src/.../win32/*.cpp) through the windows
 # preset's, for the mingw-w64 target with mingw-w64's own C++ library;
-# each database is made when it is missing.
+# each database is made when it is missing, by the ci- preset of its folder
+# (the one scripts/test.sh and scripts/quick.sh build it with, so that no
+# later build there starts over).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/native/compile_commands.json ] || cmake --preset native >/dev/null
-[ -f build/windows/compile_commands.json ] || cmake --preset windows >/dev/null
+[ -f build/native/compile_commands.json ] || cmake --preset ci-native >/dev/null
+[ -f build/windows/compile_commands.json ] || cmake --preset ci-windows >/dev/null
 
 mapfile -t win32_sources < <(git ls-files 'src/*win32*/*.cpp' 'src/**/win32/*.cpp' | sort -u)
 mapfile -t posix_sources < <(git ls-files 'src/*.cpp' | sort | comm -23 - <(printf '%s\n' "${win32_sources[@]}"))

@@ -8,6 +8,8 @@
 # build/fuzz/fuzzing/artifacts/TARGET/ and the fuzzer's output in
 # build/fuzz/fuzzing/logs/TARGET.log.
 #
+# The targets run two at a time (ZOREP_FUZZ_JOBS), each on one core.
+#
 # Usage: fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS  time for each target (default $ZOREP_FUZZ_SECONDS, or 60)
 #   TARGET   save_report, report, settings, wine_registry, lutris_prefix
@@ -70,19 +72,16 @@ scratch_base=$work
 scratch=$(mktemp -d "$scratch_base/zorep-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-passed=0
-failed=0
-for target in "${targets[@]}"; do
-  program=$build/fuzz/fuzz_$target
-  seeds=fuzz/corpus/$target
+# fuzz TARGET: runs the target, and prints one line that says how it went;
+# the status is 1 when it found anything or could not run.
+fuzz() {
+  local target=$1 program=$build/fuzz/fuzz_$1 seeds=fuzz/corpus/$1
+  local corpus=$work/corpus/$1 artifacts=$work/artifacts/$1 log=$work/logs/$1.log
+  local start status took runs inputs found what
   if [ ! -x "$program" ] || [ ! -d "$seeds" ]; then
     echo "FAIL fuzz_$target: no such target"
-    failed=$((failed + 1))
-    continue
+    return 1
   fi
-  corpus=$work/corpus/$target
-  artifacts=$work/artifacts/$target
-  log=$work/logs/$target.log
   mkdir -p "$corpus" "$artifacts"
   rm -f "$artifacts"/*
   cp -R "$seeds"/. "$corpus"/
@@ -101,13 +100,29 @@ for target in "${targets[@]}"; do
   found=$(find "$artifacts" -type f | head -n 1)
   if [ $status = 0 ] && [ -z "$found" ]; then
     echo "PASS fuzz_$target: ${runs:-?} runs in ${took} s, corpus of $inputs inputs"
-    passed=$((passed + 1))
-  else
-    what=$(grep -m 1 -E 'check failed|ERROR: (Address|Leak)Sanitizer|ERROR: libFuzzer|runtime error' "$log")
-    echo "FAIL fuzz_$target: exit status $status${what:+: $what}"
-    echo "     input: ${found:-none kept}; log: $log"
-    failed=$((failed + 1))
+    return 0
   fi
+  what=$(grep -m 1 -E 'check failed|ERROR: (Address|Leak)Sanitizer|ERROR: libFuzzer|runtime error' "$log")
+  echo "FAIL fuzz_$target: exit status $status${what:+: $what}"
+  echo "     input: ${found:-none kept}; log: $log"
+  return 1
+}
+
+jobs=${ZOREP_FUZZ_JOBS:-2}
+passed=0
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  if [ $running -ge "$jobs" ]; then
+    if wait -n; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    running=$((running - 1))
+  fi
+  fuzz "$target" &
+  running=$((running + 1))
+done
+while [ $running -gt 0 ]; do
+  if wait -n; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  running=$((running - 1))
 done
 
 echo "$passed passed, $failed failed"

@@ -1,12 +1,14 @@
 #!/bin/bash
 # Builds the Linux zorep, exports the bundled sample save with it and shows
-# the report (converted from code page 932 to UTF-8).
+# the report (converted from code page 932 to UTF-8).  The build is the
+# inner loop's (the quick preset: build/native as CI builds it), so that
+# this and scripts/quick.sh never rebuild what the other built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh native
-cmake --preset native >/dev/null
-cmake --build --preset native --target zorep >/dev/null
+cmake --preset quick >/dev/null
+cmake --build --preset quick --target zorep >/dev/null
 
 # A folder of its own, so each run starts afresh.
 out=$root/build/sample

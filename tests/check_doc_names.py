@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a document names a test that does not exist.
+"""Fails when a document names a test, a file or a folder that does not exist.
 
-Usage: check_doc_names.py DOCUMENT SOURCE_DIR UNIT_TESTS [ARGUMENT...]
+Usage: check_doc_names.py [--also FILE]... DOCUMENT SOURCE_DIR UNIT_TESTS [ARGUMENT...]
 
 UNIT_TESTS (with the arguments that follow, say an emulator before the
-program) is run with --gtest_list_tests.  Every name the document writes in
-backquotes in one of these forms is checked:
+program) is run with --gtest_list_tests.  Every name DOCUMENT, the register
+of the tests that show each behaviour, writes in backquotes in one of these
+forms is checked:
 
   Suite.Test          a GoogleTest test: listed by UNIT_TESTS, or, when it
                       is built for the other platform only, declared by
@@ -15,13 +16,21 @@ backquotes in one of these forms is checked:
   suite.sh:scenario   a scenario of tests/e2e/suite.sh, as `suite.sh --list`
                       prints it
   fuzz_target         a libFuzzer target of fuzz/CMakeLists.txt
-  tests/..., tools/..., fuzz/..., scripts/...
-                      a file or folder of the repository
+  src/..., bench/..., tests/..., tools/..., fuzz/..., scripts/...,
+  docs/..., examples/..., cmake/...
+                      a file or folder of the repository (a name with * in
+                      it: at least one)
 
-A suite's name in backquotes on its own (`linux_e2e.sh`) is an error: its
-scenarios are cited as suite.sh:scenario.  The check also fails when it
-finds no GoogleTest name or no scenario at all, as a sign that it no longer
-reads the document's citations.
+A suite's name in backquotes on its own (`linux_e2e.sh`) is an error there:
+its scenarios are cited as suite.sh:scenario.  The check also fails when it
+finds no GoogleTest name or no scenario at all in DOCUMENT, as a sign that
+it no longer reads the document's citations.
+
+Each FILE given with --also is read for what it says of the repository:
+a Markdown file for the paths in backquotes, the tests of a GoogleTest
+suite that exists and the scenarios of a suite that exists (elsewhere a
+text such as `SAVE01.DAT` or `Suite.Test` is not a citation); a CMake file
+(CMakeLists.txt, *.cmake) for the paths its comments name.
 """
 import pathlib
 import re
@@ -32,7 +41,11 @@ GTEST = re.compile(r"^[A-Z][A-Za-z0-9_]*\.[A-Z][A-Za-z0-9_]*$")
 SCENARIO = re.compile(r"^([a-z0-9_]+\.sh):([a-z0-9][a-z0-9-]*)$")
 BARE_SUITE = re.compile(r"^[a-z0-9_]+\.sh$")
 FUZZ = re.compile(r"^fuzz_[a-z0-9_]+$")
-PATH = re.compile(r"^(tests|tools|fuzz|scripts)/\S*$")
+TREE = r"(?:src|bench|tests|tools|fuzz|scripts|docs|examples|cmake)/"
+PATH = re.compile(r"^" + TREE + r"\S*$")
+# A path in a comment of a CMake file: from a word's start, up to a blank
+# or a punctuation mark that ends a sentence.
+COMMENT_PATH = re.compile(r"(?<![\w/.${}-])(" + TREE + r"[\w./*-]*[\w/*])")
 DECLARED = re.compile(r"^\s*TEST(?:_F)?\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)")
 
@@ -69,21 +82,35 @@ def declared_tests(file):
     return tests
 
 
+def path_exists(source, name):
+    if "*" in name:
+        return any(source.glob(name.rstrip("/")))
+    return (source / name).exists()
+
+
 def main():
-    document, source = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    built = listed_tests(sys.argv[3:])
+    arguments, also = sys.argv[1:], []
+    while len(arguments) >= 2 and arguments[0] == "--also":
+        also.append(pathlib.Path(arguments[1]))
+        arguments = arguments[2:]
+    if len(arguments) < 3:
+        print(__doc__.split("\n\n")[1])
+        return 2
+    document, source = pathlib.Path(arguments[0]), pathlib.Path(arguments[1])
+    built = listed_tests(arguments[2:])
     if not built:
-        print(f"{sys.argv[3]} listed no test")
+        print(f"{arguments[2]} listed no test")
         return 1
 
     # Tests built for the other platform only: those of a file that this
     # build does not compile (none of its tests is listed), and those inside
     # an #if on _WIN32.
-    elsewhere = set()
+    elsewhere, gtest_suites = set(), {name.split(".")[0] for name in built}
     for file in sorted((source / "tests").glob("*.cpp")):
         declared = declared_tests(file)
         compiled = bool(declared.keys() & built)
         elsewhere |= {name for name, platform in declared.items() if platform or not compiled}
+        gtest_suites |= {name.split(".")[0] for name in declared}
 
     fuzz_cmake = (source / "fuzz" / "CMakeLists.txt").read_text()
     fuzz_targets = set(re.search(r"set\(ZOREP_FUZZ_TARGETS([^)]*)\)", fuzz_cmake).group(1).split())
@@ -100,44 +127,81 @@ def main():
                 scenarios[suite] = set(listing.split())
         return scenarios[suite]
 
-    text = document.read_text()
-    errors, counts = [], {"GoogleTest": 0, "elsewhere": 0, "scenario": 0, "fuzz": 0, "path": 0}
-    for number, line in enumerate(text.splitlines(), 1):
-        for name in re.findall(r"`([^`]+)`", line):
-            where = f"{document.name}:{number}: `{name}`"
-            if GTEST.match(name):
-                counts["GoogleTest"] += 1
-                if name not in built and name in elsewhere:
-                    counts["elsewhere"] += 1
-                elif name not in built:
-                    errors.append(f"{where}: no such GoogleTest test")
-            elif match := SCENARIO.match(name):
-                counts["scenario"] += 1
-                suite, scenario = match.groups()
-                known = suite_scenarios(suite)
-                if known is None:
-                    errors.append(f"{where}: no suite tests/e2e/{suite}")
-                elif scenario not in known:
-                    errors.append(f"{where}: {suite} has no scenario {scenario}")
-            elif BARE_SUITE.match(name) and (source / "tests" / "e2e" / name).is_file():
-                errors.append(f"{where}: cite a scenario as `{name}:NAME`")
-            elif FUZZ.match(name):
-                counts["fuzz"] += 1
-                if name not in fuzz_targets:
-                    errors.append(f"{where}: no such fuzz target")
-            elif PATH.match(name):
-                counts["path"] += 1
-                if not (source / name).exists():
-                    errors.append(f"{where}: no such file or folder")
+    errors = []
+
+    def shown(file):
+        try:
+            return str(file.resolve().relative_to(source.resolve()))
+        except ValueError:
+            return str(file)
+
+    def check_citations(file, register):
+        """Checks the names FILE writes in backquotes; returns their counts."""
+        counts = {"GoogleTest": 0, "elsewhere": 0, "scenario": 0, "fuzz": 0, "path": 0}
+        for number, line in enumerate(file.read_text().splitlines(), 1):
+            for name in re.findall(r"`([^`]+)`", line):
+                where = f"{shown(file)}:{number}: `{name}`"
+                if GTEST.match(name):
+                    if not register and name.split(".")[0] not in gtest_suites:
+                        continue
+                    counts["GoogleTest"] += 1
+                    if name not in built and name in elsewhere:
+                        counts["elsewhere"] += 1
+                    elif name not in built:
+                        errors.append(f"{where}: no such GoogleTest test")
+                elif match := SCENARIO.match(name):
+                    suite, scenario = match.groups()
+                    known = suite_scenarios(suite)
+                    if known is None and not register:
+                        continue
+                    counts["scenario"] += 1
+                    if known is None:
+                        errors.append(f"{where}: no suite tests/e2e/{suite}")
+                    elif scenario not in known:
+                        errors.append(f"{where}: {suite} has no scenario {scenario}")
+                elif BARE_SUITE.match(name) and (source / "tests" / "e2e" / name).is_file():
+                    if register:
+                        errors.append(f"{where}: cite a scenario as `{name}:NAME`")
+                elif FUZZ.match(name):
+                    counts["fuzz"] += 1
+                    if name not in fuzz_targets:
+                        errors.append(f"{where}: no such fuzz target")
+                elif PATH.match(name):
+                    counts["path"] += 1
+                    if not path_exists(source, name):
+                        errors.append(f"{where}: no such file or folder")
+        return counts
+
+    def check_comment_paths(file):
+        """Checks the paths the comments of the CMake file FILE name."""
+        count = 0
+        for number, line in enumerate(file.read_text().splitlines(), 1):
+            comment = line.partition("#")[2]
+            for name in COMMENT_PATH.findall(comment):
+                count += 1
+                if not path_exists(source, name):
+                    errors.append(f"{shown(file)}:{number}: {name}: no such file or folder")
+        return count
+
+    counts = check_citations(document, True)
+    summary = [f"{shown(document)}: {counts['GoogleTest']} GoogleTest citations ({counts['elsewhere']} of "
+               f"tests built for the other platform, checked against their source), "
+               f"{counts['scenario']} scenarios, {counts['fuzz']} fuzz targets, {counts['path']} paths"]
+    for file in also:
+        if file.name == "CMakeLists.txt" or file.suffix == ".cmake":
+            summary.append(f"{shown(file)}: {check_comment_paths(file)} paths in comments")
+        else:
+            found = check_citations(file, False)
+            summary.append(f"{shown(file)}: {found['GoogleTest']} GoogleTest names, {found['scenario']} "
+                           f"scenarios, {found['fuzz']} fuzz targets, {found['path']} paths")
 
     for error in errors:
         print(error)
     if counts["GoogleTest"] == 0 or counts["scenario"] == 0:
         print(f"{document}: found no GoogleTest name or no scenario: are they still cited in backquotes?")
         return 1
-    print(f"{document.name}: {counts['GoogleTest']} GoogleTest citations ({counts['elsewhere']} of tests "
-          f"built for the other platform, checked against their source), {counts['scenario']} scenarios, "
-          f"{counts['fuzz']} fuzz targets, {counts['path']} paths; {len(errors)} wrong")
+    print("\n".join(summary))
+    print(f"{len(errors)} wrong")
     return 1 if errors else 0
 
 

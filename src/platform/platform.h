@@ -5,9 +5,11 @@
 // platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
 // the files of posix/ with the POSIX calls (the native Linux build): one
 // file each for files, their replacement, folders and the process.  This
-// layer holds system calls only: what zorep decides, parses or shows lives
-// above it, built and tested on both systems.  Nothing above this layer
-// includes a system header of either platform.
+// layer holds what each system does differently: its calls, and the steps by
+// which a file is replaced on them (with the names and the header of the
+// files a replacement leaves beside it); what zorep decides, parses or shows
+// lives above it, built and tested on both systems.  Nothing above this
+// layer includes a system header of either platform.
 #pragma once
 
 #include <cstddef>

@@ -7,10 +7,16 @@
 # `wineserver -k` for this suite's own WINEPREFIX.
 #
 # wine_setup ZOREP_EXE SAMPLE_SAVE WORK_DIR prepares all of it, in the locale
-# ZOREP_WINE_LANG (ja_JP.UTF-8 when unset).  WORK_DIR
-# belongs to the suite: it keeps the prefix there (reused when it already
-# holds a system.reg), plus screenshots/, logs/, and fixtures/ and one folder
-# per scenario under scenarios/ (those two are made afresh on every run).
+# ZOREP_WINE_LANG (ja_JP.UTF-8 when unset).  WORK_DIR belongs to the suite:
+# it keeps the prefix there, plus screenshots/, logs/, and fixtures/ and one
+# folder per scenario under scenarios/ (all but the first two made afresh on
+# every run).
+#
+# Booting a prefix takes Wine some tens of seconds; the suite's is a fresh
+# copy of a prefix booted once for the locale and the Wine version and never
+# run in, the template, kept in ZOREP_WINE_TEMPLATES (the build's folder for
+# them when the tests run it; WORK_DIR itself when unset).  Suites that run
+# at once share it: the first boots it, under a lock, the others wait.
 
 source "$(dirname "${BASH_SOURCE[0]}")/x11_lib.sh"
 
@@ -107,20 +113,51 @@ wine_setup() {
   fi
 }
 
-# Makes the prefix when it holds no system.reg yet; otherwise ends a server
-# left over from an earlier run, which may still hold an old display.
+# Makes PREFIX afresh from the template of the locale (booted first when
+# there is none yet), after ending a server that an earlier run may have
+# left there with an old display.
 prepare_prefix() {
+  local templates=${ZOREP_WINE_TEMPLATES:-$WORK} version template
   STARTED_WINE=1
-  if [ ! -f "$PREFIX/system.reg" ]; then
-    timeout -k 5 120 "$WINE" wineboot -i >"$LOGS/wineboot.log" 2>&1
-    timeout 60 "$WINESERVER" -w
-    if [ ! -f "$PREFIX/system.reg" ]; then
-      echo "could not make the Wine prefix (see $LOGS/wineboot.log)" >&2
-      exit 2
-    fi
-  else
+  if [ -f "$PREFIX/system.reg" ]; then
     "$WINESERVER" -k >/dev/null 2>&1
+    timeout 20 "$WINESERVER" -w
   fi
+  rm -rf "$PREFIX"
+  version=$("$WINE" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
+  template=$templates/wineprefix-template-${LANG%%.*}-${version:-wine}
+  mkdir -p "$templates" || exit 2
+  (
+    flock 9
+    [ -f "$template/system.reg" ] && exit 0
+    rm -rf "$template"
+    WINEPREFIX=$template timeout -k 5 120 "$WINE" wineboot -i >"$LOGS/wineboot.log" 2>&1
+    WINEPREFIX=$template timeout 60 "$WINESERVER" -w
+    [ -f "$template/system.reg" ]
+  ) 9>"$template.lock" || {
+    echo "could not make the Wine prefix (see $LOGS/wineboot.log)" >&2
+    rm -rf "$template"
+    exit 2
+  }
+  copy_prefix "$template" "$PREFIX" || { echo "could not copy $template to $PREFIX" >&2; exit 2; }
+}
+
+# Copies the prefix TEMPLATE to PREFIX.  Wine writes its registry files in
+# place, so those and everything else are copied; only the libraries and
+# programs of Windows (system32, syswow64, winsxs: nearly all of a prefix's
+# 700 MB), which Wine writes when it boots or updates a prefix alone, are
+# hard links to the template's.  (A newer Wine gets a template of its own.)
+copy_prefix() {
+  local template=$1 prefix=$2 shared=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+  local folder exclude=()
+  for folder in "${shared[@]}"; do
+    exclude+=(--exclude="./$folder")
+  done
+  mkdir -p "$prefix" &&
+    tar -C "$template" "${exclude[@]}" -cf - . | tar -C "$prefix" -xpf - || return
+  for folder in "${shared[@]}"; do
+    [ ! -d "$template/$folder" ] || cp -al "$template/$folder" "$prefix/$folder" || return
+  done
 }
 
 cleanup() {
