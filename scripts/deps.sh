@@ -58,6 +58,7 @@ add_group() {
       need wine64 /usr/lib/wine/wine64
       need xvfb Xvfb
       need xdotool xdotool
+      need x11-xserver-utils xmodmap
       need imagemagick import
       need locales /usr/sbin/locale-gen
       need fonts-ipafont-gothic /usr/share/fonts/opentype/ipafont-gothic ;;

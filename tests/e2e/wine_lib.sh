@@ -56,7 +56,7 @@ wine_setup() {
     exit 2
   fi
   local tool
-  for tool in Xvfb xdotool import convert perl iconv timeout; do
+  for tool in Xvfb xdotool xmodmap import convert perl iconv timeout; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "missing tool: $tool" >&2
       exit 2

@@ -137,25 +137,37 @@ window_height() {
   xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'
 }
 
-# Types TEXT into the focused window.  xdotool types a character that the
-# keyboard map lacks by binding it to a spare key for the moment; the
-# program (Wine above all) must see the new map before the key arrives, so such characters go one at a
-# time, with pauses around them, and runs of ASCII at full speed.
+# Types TEXT into the focused window.  A character that the keyboard map
+# lacks is bound first to a spare key (one with no symbol) for as long as
+# the text takes, and the program is given a second to see the new map
+# before any key arrives: xdotool's own binding lasts one key press, and a
+# program busy under load (Wine above all) that read the map after it was
+# undone took the key for nothing.  Past the spare keys, xdotool binds the
+# rest itself.
 type_text() {
-  local text=$1 run= char i
+  local LC_ALL=C.UTF-8
+  local text=$1 char i key
+  local -a spare=() bound=()
+  local -A held=()
   for ((i = 0; i < ${#text}; i++)); do
     char=${text:i:1}
-    if [[ $char == [[:ascii:]] ]]; then
-      run+=$char
-      continue
+    [[ $char != [[:ascii:]] ]] || continue
+    [ -z "${held[$char]:-}" ] || continue
+    if [ ${#spare[@]} = 0 ] && [ ${#bound[@]} = 0 ]; then
+      mapfile -t spare < <(xmodmap -pke 2>/dev/null | awk 'NF == 3 && $2 > 8 { print $2 }')
     fi
-    [ -z "$run" ] || xdotool type --delay 25 -- "$run"
-    run=
-    sleep 0.2
-    xdotool type --delay 150 -- "$char"
-    sleep 0.2
+    [ ${#bound[@]} -lt ${#spare[@]} ] || break
+    key=${spare[${#bound[@]}]}
+    xmodmap -e "keycode $key = $(printf 'U%04X U%04X' "'$char" "'$char")" 2>/dev/null || break
+    held[$char]=$key
+    bound+=("$key")
   done
-  [ -z "$run" ] || xdotool type --delay 25 -- "$run"
+  [ ${#bound[@]} = 0 ] || sleep 1
+  xdotool type --delay 40 -- "$text"
+  if [ ${#bound[@]} -gt 0 ]; then
+    sleep 0.5
+    for key in "${bound[@]}"; do xmodmap -e "keycode $key =" 2>/dev/null; done
+  fi
 }
 
 # Saves window WID as OUT (and the whole screen as OUT with -screen) once the
