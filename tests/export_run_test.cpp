@@ -84,10 +84,10 @@ TEST_F(ExportRunTest, AFileWithoutTheSignatureGetsTheWarningOnly) {
   EXPECT_TRUE(NewFiles().empty());
 }
 
-// A save that cannot be read (the running game may hold it) is reported with
-// its cause instead of ending the run without a word.
+// A save that cannot be read (the running game may be writing it) is
+// reported with its cause instead of ending the run without a word.
 TEST_F(ExportRunTest, AnInputThatCannotBeOpenedIsReported) {
-  const platform::File held = platform::OpenForReading(save_.c_str());
+  const platform::File held = platform::CreateForWriting(save_.c_str());
   ScriptedUser user({save_, report_});
   EXPECT_EQ(Run(user), kNothingRead);
   platform::CloseFile(held);

@@ -69,12 +69,15 @@ TEST_F(FileLayerTest, WritesToAFileOpenForReadingFail) {
 
 // Files are opened without sharing: while one is held, it can neither be
 // opened again nor replaced, and its content stays.
-TEST_F(FileLayerTest, AHeldFileCanBeNeitherOpenedNorReplaced) {
+// Readers share a file (two exports of one save); a writer holds it alone.
+TEST_F(FileLayerTest, ReadersShareAFileThatAWriterHoldsAlone) {
   const std::string path = folder_.Child("held.txt");
   test::WriteBytes(path, "content");
   const File held = OpenForReading(path.c_str());
   ASSERT_TRUE(IsOpen(held));
-  EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
+  const File second = OpenForReading(path.c_str());
+  EXPECT_TRUE(IsOpen(second));
+  CloseFile(second);
   EXPECT_FALSE(IsOpen(CreateForWriting(path.c_str())));
   CloseFile(held);
   EXPECT_EQ(test::ReadBytes(path), "content");
@@ -82,6 +85,7 @@ TEST_F(FileLayerTest, AHeldFileCanBeNeitherOpenedNorReplaced) {
   const File writing = CreateForWriting(path.c_str());
   ASSERT_TRUE(IsOpen(writing));
   EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
+  EXPECT_EQ(LastFileError(), FileError::kInUse);
   CloseFile(writing);
   const File again = OpenForReading(path.c_str());
   EXPECT_TRUE(IsOpen(again));

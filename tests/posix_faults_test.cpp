@@ -264,19 +264,28 @@ TEST_F(PosixFaultsTest, ASignalDuringTheReportLeavesTheOldOne) {
   }
 }
 
-// Another program holding the report or zorep.ini, by either kind of lock
-// Linux offers: the report cannot be created and nothing is stored.
-TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
+// Another program holding the save, the report or zorep.ini, by either kind
+// of lock Linux offers.  A reader's shared lock on the save (another export
+// of it, `flock -s`) lets the export through; a writer's exclusive lock
+// keeps it out.  Any lock on the report refuses its replacement, and a
+// writer's lock on zorep.ini has it read as missing and not replaced.
+TEST_F(PosixFaultsTest, LockedFilesAreLeftAlone) {
   enum Lock { kFlock, kRecordLock };
+  enum File { kSave, kReport, kSettings };
   struct Row {
     const char* what;
     Lock lock;
-    bool report;  // else zorep.ini
+    bool exclusive;  // a writer's lock, else a reader's
+    File file;
   } const rows[] = {
-      {"flock on the report", kFlock, true},
-      {"record lock on the report", kRecordLock, true},
-      {"flock on zorep.ini", kFlock, false},
-      {"record lock on zorep.ini", kRecordLock, false},
+      {"a reader's flock on the save", kFlock, false, kSave},
+      {"a reader's record lock on the save", kRecordLock, false, kSave},
+      {"a writer's flock on the save", kFlock, true, kSave},
+      {"a writer's record lock on the save", kRecordLock, true, kSave},
+      {"a reader's flock on the report", kFlock, false, kReport},
+      {"a reader's record lock on the report", kRecordLock, false, kReport},
+      {"a writer's flock on zorep.ini", kFlock, true, kSettings},
+      {"a writer's record lock on zorep.ini", kRecordLock, true, kSettings},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -285,7 +294,9 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
     int fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
-    const std::string locked = row.report ? report_ : settings_;
+    const std::string locked = row.file == kSave     ? save_
+                               : row.file == kReport ? report_
+                                                     : settings_;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -294,10 +305,10 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
       close(fromChild[0]);
       const int descriptor = open(locked.c_str(), O_RDWR);
       if (row.lock == kFlock) {
-        flock(descriptor, LOCK_SH);
+        flock(descriptor, row.exclusive ? LOCK_EX : LOCK_SH);
       } else {
         struct flock range = {};
-        range.l_type = F_RDLCK;
+        range.l_type = row.exclusive ? F_WRLCK : F_RDLCK;
         range.l_whence = SEEK_SET;
         range.l_start = 0;
         range.l_len = 4;
@@ -313,13 +324,24 @@ TEST_F(PosixFaultsTest, ALockedReportOrSettingsFileIsLeftAlone) {
     char byte;
     EXPECT_EQ(read(fromChild[0], &byte, 1), 1);
 
-    ScriptedUser user({save_, report_});
-    if (row.report) {
+    const std::string other = folder_.Child("other.txt");
+    if (row.file == kSave && !row.exclusive) {
+      ScriptedUser reader({save_, other});
+      EXPECT_EQ(Run(reader), kReportWritten);
+      EXPECT_TRUE(reader.told.empty());
+      EXPECT_EQ(test::ReadBytes(settings_), save_ + "\r\n" + other + "\r\n");
+      std::filesystem::remove(other);
+      test::WriteBytes(settings_, oldSettings_);  // as the next row expects it
+    } else if (row.file == kSave) {
+      ScriptedUser reader({save_});
+      EXPECT_EQ(Run(reader), kNothingRead);
+      EXPECT_EQ(reader.told, (Tolds{{Message::kCannotOpenSave, FileError::kInUse, save_, ""}}));
+    } else if (row.file == kReport) {
+      ScriptedUser user({save_, report_});
       EXPECT_EQ(Run(user), kSaveRead);
       EXPECT_EQ(user.told, (Tolds{{Message::kCannotCreate, FileError::kInUse, report_, ""}}));
     } else {
       // The settings file is read as missing and not replaced at the end.
-      const std::string other = folder_.Child("other.txt");
       ScriptedUser writer({save_, other});
       EXPECT_EQ(Run(writer), kReportWritten);
       EXPECT_EQ(writer.dialogs[0].file, "") << "nothing was loaded from it";

@@ -121,14 +121,16 @@ TEST_F(RememberedPathsTest, StoreKeepsNamesOfFullLength) {
   EXPECT_EQ(loaded.output, output);
 }
 
-TEST_F(RememberedPathsTest, AHeldSettingsFileIsNeitherLoadedNorReplaced) {
+// Another reader of zorep.ini (another run) does not keep its names from
+// this run; a file held by any other program is not replaced.
+TEST_F(RememberedPathsTest, ASettingsFileHeldByAReaderIsLoadedButNotReplaced) {
   const std::string before = save_ + "\r\n" + report_ + "\r\n";
   test::WriteBytes(settings_, before);
   const platform::File held = platform::OpenForReading(settings_.c_str());
   ASSERT_TRUE(platform::IsOpen(held));
   const Loaded loaded = Load();
-  EXPECT_EQ(loaded.input, "");
-  EXPECT_EQ(loaded.output, "");
+  EXPECT_EQ(loaded.input, save_);
+  EXPECT_EQ(loaded.output, report_);
   StoreRememberedPaths(settings_.c_str(), "new-input", "new-output");
   platform::CloseFile(held);
   EXPECT_EQ(test::ReadBytes(settings_), before);

@@ -53,8 +53,10 @@ FileError LastFileError();
 
 bool IsOpen(File file);
 
-// Opens an existing regular file for reading; never creates one, never
-// blocks, and refuses anything that is not a regular file.
+// Opens an existing regular file for reading, beside other readers: a file
+// that another program writes (holds exclusively) is refused as in use.
+// Never creates one, never blocks, and refuses anything that is not a
+// regular file.
 File OpenForReading(const char* path);
 // As OpenForReading, for a file that zorep only looks into and that other
 // programs may hold at the same time (a Wine prefix's registry file): it

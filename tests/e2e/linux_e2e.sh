@@ -245,6 +245,27 @@ scenario_dropped() {
   check_settings "$dir/zorep.ini" "$dir/game.dat" "$dir/report.txt" || return
 }
 
+# Two exports of one save at once, many times over (two players' scripts,
+# a file manager's preview beside a run): zorep reads the save under a
+# shared lock, so neither ever fails the other.  Fewer pairs under a runner.
+scenario_exports_side_by_side() {
+  local pair first second pairs=100 failures=0
+  scenario exports-side-by-side
+  [ -z "${ZOREP_RUNNER:-}" ] || pairs=5
+  for ((pair = 0; pair < pairs; pair++)); do
+    ${ZOREP_RUNNER:-} "$zorep" --format=csv "$dir/game.dat" "$dir/first.csv" 2>>"$dir/said.txt" &
+    first=$!
+    ${ZOREP_RUNNER:-} "$zorep" --format=csv "$dir/game.dat" "$dir/second.csv" 2>>"$dir/said.txt" &
+    second=$!
+    wait "$first" || failures=$((failures + 1))
+    wait "$second" || failures=$((failures + 1))
+  done
+  [ "$failures" = 0 ] || fail "$failures of $((2 * pairs)) exports failed: $(sort -u "$dir/said.txt" | head -3)" || return
+  check_same "$dir/first.csv" "$dir/second.csv" || fail "the two exports differ" || return
+  check_same "$sample" "$dir/game.dat" || fail "the save was changed" || return
+  check_files "$dir" first.csv game.dat said.txt second.csv || return
+}
+
 # 13. A working folder whose name leaves no room for zorep.ini: the names go
 # to the user's own folder for programs, and the next run started there
 # proposes both.
@@ -287,5 +308,6 @@ add_scenario verbose-search scenario_verbose_search
 add_scenario arguments scenario_arguments
 add_scenario japanese scenario_japanese
 add_scenario dropped scenario_dropped
+add_scenario exports-side-by-side scenario_exports_side_by_side
 add_scenario settings-elsewhere scenario_settings_elsewhere
 run_suite "$@"

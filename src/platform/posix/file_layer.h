@@ -78,11 +78,18 @@ inline auto Retried(Call call) {
   }
 }
 
+// How much of a file zorep holds: all of it (to write or replace it), or
+// its bytes as they stand (to read them, beside other readers).
+enum class Hold { kExclusive, kShared };
+
 // False, noted as kInUse, when another program holds a POSIX record lock
-// (classic fcntl or open-file-description) on any part of the file.
-inline bool HasNoRecordLock(int descriptor) {
+// (classic fcntl or open-file-description) on any part of the file that
+// conflicts with `hold`: any lock, or for a shared hold a write lock.
+inline bool HasNoRecordLock(int descriptor, Hold hold = Hold::kExclusive) {
   struct flock probe = {};
-  probe.l_type = F_WRLCK;  // conflicts with every lock, shared or not
+  // A write lock probed conflicts with every lock, a read lock only with
+  // write locks.
+  probe.l_type = hold == Hold::kShared ? F_RDLCK : F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 0;  // the whole file
@@ -94,13 +101,16 @@ inline bool HasNoRecordLock(int descriptor) {
 
 // POSIX has no share modes.  A file counts as held by another program when
 // that program holds a flock on it or a POSIX record lock on any part of
-// it.  zorep takes an exclusive flock of its own, so that two zorep
-// processes never hold one file at once.
-inline bool TakeIfFree(int descriptor) {
-  if (Retried([&] { return flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+// it that conflicts with `hold`.  zorep takes a flock of its own, exclusive
+// to write, so that two zorep processes never write one file at once, and
+// shared to read, so that exports of one save never fail each other while
+// a writer's exclusive lock still keeps them out.
+inline bool TakeIfFree(int descriptor, Hold hold = Hold::kExclusive) {
+  const int operation = hold == Hold::kShared ? LOCK_SH : LOCK_EX;
+  if (Retried([&] { return flock(descriptor, operation | LOCK_NB); }) != 0) {
     return FailedWithErrno();
   }
-  return HasNoRecordLock(descriptor);
+  return HasNoRecordLock(descriptor, hold);
 }
 
 // Opens `path` without blocking (on a FIFO, a device); only a regular file
@@ -121,13 +131,14 @@ inline int OpenRegularFile(const char* path, int flags) {
   return descriptor;
 }
 
-// As OpenRegularFile, and only a file that nobody holds is kept open.
+// As OpenRegularFile, and only a file that nobody holds against `hold` is
+// kept open: one opened only for reading is held shared.
 inline int OpenUnheldFile(const char* path, int flags) {
   const int descriptor = OpenRegularFile(path, flags);
   if (descriptor < 0) {
     return -1;
   }
-  if (!TakeIfFree(descriptor)) {
+  if (!TakeIfFree(descriptor, (flags & O_ACCMODE) == O_RDONLY ? Hold::kShared : Hold::kExclusive)) {
     close(descriptor);
     return -1;
   }

@@ -198,7 +198,14 @@ FileError LastFileError() {
 
 File OpenForReading(const char* path) {
   lastError = FileError::kNone;
-  return FileOf(OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING));
+  wchar_t wide[kWidePathCapacity];
+  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
+    FailedWithLastError();
+    return FileOf(INVALID_HANDLE_VALUE);
+  }
+  // Other readers are welcome (two exports of one save never fail each
+  // other); a writer is not, nor is a file another program writes.
+  return FileOf(OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
 }
 
 File OpenSharedForReading(const char* path) {
