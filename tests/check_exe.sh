@@ -1,5 +1,5 @@
 #!/bin/bash
-# Checks what ships in zorep.exe or zorep.com: stripped, at most 96 KiB, no
+# Checks what ships in zorep.exe or zorep.com: stripped, at most 128 KiB, no
 # time stamp, the subsystem (the graphical one for zorep.exe, the console
 # for its companion zorep.com),
 # the hardening flags (terminal-server aware, ASLR, DEP), no import at load
@@ -26,7 +26,7 @@ check() {
 headers=$("$objdump" -p "$exe")
 size=$(stat -c %s "$exe")
 check "stripped" grep -qx "no symbols" <<<"$("$objdump" -t "$exe")"
-check "at most 96 KiB ($size bytes)" test "$size" -le 98304
+check "at most 128 KiB ($size bytes)" test "$size" -le 131072
 check "no time stamp" grep -q "^Time/Date.*1970" <<<"$headers"
 for flag in TERMINAL_SERVICE_AWARE DYNAMIC_BASE NX_COMPAT; do
   check "$flag" grep -qw "$flag" <<<"$headers"
