@@ -282,7 +282,8 @@ bool WriteText(platform::File file, const SaveSummary& summary, const SaveSummar
   char text[kTextLineCapacity];
   // The line with its changes: six fields of at most 14 columns, or 12
   // bytes and a sign, each after a blank.
-  char changedText[kTextLineCapacity + 6 * 24];
+  constexpr std::size_t kChangeColumns = std::size_t{6} * 24;
+  char changedText[kTextLineCapacity + kChangeColumns];
   bool complete = true;
   for (int index = 0; index < kReportLineCount; ++index) {
     ComposeReportLine(summary, index, line);

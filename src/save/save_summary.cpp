@@ -38,10 +38,19 @@ bool IsSignature(const unsigned char* bytes) {
   return true;
 }
 
-// Fills `summary` from the save's pieces: the total's four bytes, the
-// timestamp block and the 62 records, one after the other.
-void Decode(const unsigned char* total, const unsigned char* timestamp,
-            const unsigned char* records, SaveSummary& summary) {
+// Where the save's pieces are: the total's four bytes, the timestamp block
+// and the 62 records, one after the other.
+struct SavePieces {
+  const unsigned char* total;
+  const unsigned char* timestamp;
+  const unsigned char* records;
+};
+
+// Fills `summary` from the save's pieces.
+void Decode(const SavePieces& pieces, SaveSummary& summary) {
+  const unsigned char* const timestamp = pieces.timestamp;
+  const unsigned char* const total = pieces.total;
+  const unsigned char* const records = pieces.records;
   // The year is a whole word; of the other words only the low byte counts.
   summary.timestamp = {Unsigned16(timestamp + kYearInTimestamp),
                        timestamp[kMonthInTimestamp],
@@ -101,7 +110,7 @@ bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
     }
   }
 
-  Decode(total, timestamp, records[0], summary);
+  Decode({total, timestamp, records[0]}, summary);
   return true;
 }
 
@@ -109,7 +118,7 @@ bool ReadSaveSummary(const unsigned char* bytes, std::size_t length, SaveSummary
   if (length < kSaveLength || !IsSignature(bytes)) {
     return false;
   }
-  Decode(bytes + kTotalCarriedOverOffset, bytes + kTimestampOffset, bytes + kStageRecordsOffset,
+  Decode({bytes + kTotalCarriedOverOffset, bytes + kTimestampOffset, bytes + kStageRecordsOffset},
          summary);
   return true;
 }

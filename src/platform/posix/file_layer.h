@@ -19,8 +19,9 @@
 
 namespace zorep::platform::posix {
 
-// The cause of the most recent failure of a file operation (files.cpp).
-extern FileError lastError;
+// The cause of the most recent failure of a file operation (files.cpp): an
+// enumeration, constant-initialized there.
+extern FileError lastError;  // NOLINT(bugprone-dynamic-static-initializers)
 
 constexpr std::intptr_t kNoDescriptor = -1;
 

@@ -57,7 +57,8 @@ bool ReadUserStateFolder(char* buffer, std::size_t capacity) {
 }
 
 bool CreateFolders(const char* path) {
-  char partial[kPathCapacity];
+  // Zeroed: an empty name ends the walk below at its first step.
+  char partial[kPathCapacity] = {};
   if (!CopyText(partial, sizeof partial, path)) {
     return Failed(FileError::kNameTooLong);
   }

@@ -56,6 +56,8 @@ void TerminalUserInterface::PrintName(const char* pattern, const char* name, uns
   static char line[4 * kPathCapacity + 256];
   TextBuilder text(visible);
   ui::AppendVisibleName(text, name);
+  // A pattern that shows no size leaves `bytes` unread, which C allows.
+  // cppcheck-suppress wrongPrintfScanfArgNum
   const int length = std::snprintf(line, sizeof line, pattern, visible, bytes);
   if (length > 0) {
     Say({line, static_cast<std::size_t>(length) < sizeof line ? static_cast<std::size_t>(length)
