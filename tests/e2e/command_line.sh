@@ -56,10 +56,18 @@ row() {
 
 # Runs zorep in $dir with ARGUMENT...; leaves the status in $status and what
 # it wrote to its standard output and error in $dir/stdout.bin, $dir/said.txt.
+# Wine has been seen, rarely, to lose its wineserver just as a program
+# starts ("wine client error:0: recvmsg: ..."), before zorep.exe runs at
+# all: such a start is made once more, and noted in wine-restarts.log.
 zorep() {
-  (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
-    </dev/null >"$dir/stdout.bin" 2>"$dir/said.txt")
-  status=$?
+  local try
+  for try in 1 2; do
+    (cd "$dir" && LC_ALL=C timeout 120 "${runner[@]}" "$zorep" "$@" \
+      </dev/null >"$dir/stdout.bin" 2>"$dir/said.txt")
+    status=$?
+    [ ${#runner[@]} -gt 0 ] && head -n 1 "$dir/said.txt" | grep -q '^wine client error' || break
+    echo "$dir: $*: $(head -n 1 "$dir/said.txt")" >>"$work/wine-restarts.log"
+  done
 }
 
 # As zorep, with standard input from what the shell command FEED writes,
