@@ -198,20 +198,6 @@ scenario_input_not_a_save() {
   done
 }
 
-# A Python with the HTML5 parser (python3-html5lib): Debian's own, where
-# another python3 comes first in PATH.
-html_python() {
-  local python
-  for python in python3 /usr/bin/python3; do
-    if "$python" -c 'import html5lib' 2>/dev/null; then
-      "$python" "$@"
-      return
-    fi
-  done
-  echo "python3-html5lib is not installed"
-  return 1
-}
-
 # Fails unless the page PAGE holds the values of the CSV export CSV, valid
 # HTML5 in the language LANG.
 check_page() {

@@ -32,19 +32,6 @@ browse() {
     --user-data-dir="$profile" --no-first-run --allow-file-access-from-files "$@" 2>/dev/null
 }
 
-# A Python with the HTML5 parser (python3-html5lib).
-html_python() {
-  local python
-  for python in python3 /usr/bin/python3; do
-    if "$python" -c 'import html5lib' 2>/dev/null; then
-      "$python" "$@"
-      return
-    fi
-  done
-  echo "python3-html5lib is not installed"
-  return 1
-}
-
 # The exports of the two saves, as CSV and as a page with the changes, in
 # English (LANG): sets page and table.
 export_pair() {

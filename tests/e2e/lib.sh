@@ -229,6 +229,22 @@ check_no_new_files() {
   check_files "$dir" "${names[@]}" "$@"
 }
 
+# ---- the page ----------------------------------------------------------------
+
+# A Python with the HTML5 parser (python3-html5lib): Debian's own, where
+# another python3 comes first in PATH.
+html_python() {
+  local python
+  for python in python3 /usr/bin/python3; do
+    if "$python" -c 'import html5lib' 2>/dev/null; then
+      "$python" "$@"
+      return
+    fi
+  done
+  echo "python3-html5lib is not installed"
+  return 1
+}
+
 # ---- fixtures ----------------------------------------------------------------
 
 # Prints a system.reg that holds one key, KEY, with the lines VALUE_LINE...
