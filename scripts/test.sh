@@ -24,8 +24,9 @@
 # fsync) is the other's computing, and within each stage of the ci- presets
 # but the 32-bit one two tests run at a time.  Each stage writes its output to
 # build/test-logs/STAGE.log; a line says when it passed or failed, the end
-# of the log of each that failed follows at the end, and then each stage's
-# time.  The status is 1 when any stage failed.
+# of the log of each that failed follows at the end, then each stage's
+# time, and last the lines of each failed log that name a failure.  The
+# status is 1 when any stage failed.
 #
 # Usage: scripts/test.sh [STAGE...]   (default: every stage; the names are
 # those of the table at the end, e.g. scripts/test.sh native fuzz)
@@ -144,7 +145,7 @@ for name in "${failed[@]}"; do
   [ -s "$logs/$name.log" ] || continue
   echo
   echo "== the end of $logs/$name.log"
-  tail -n 80 "$logs/$name.log"
+  tail -n 40 "$logs/$name.log"
 done
 
 echo
@@ -153,4 +154,12 @@ for name in "${stages[@]}"; do
   printf '  %-13s %-8s %5s s  %s\n' "$name" "${state[$name]}" "${took[$name]:-0}" "${what[$name]}"
 done
 echo "  in all: $(($(date +%s) - began)) s"
+# Last, where a reader of only the end of this output still sees them: the
+# lines of each failed stage's log that name a failure (its checks' FAIL
+# lines, GoogleTest's and CTest's failures, compilers' errors).
+for name in "${failed[@]}"; do
+  echo
+  echo "== what failed in $logs/$name.log"
+  grep -E '^FAIL|\[  FAILED  \]|\*\*\*Failed|\*\*\*Timeout|[Ee]rror:|^not ok' "$logs/$name.log" | head -n 40
+done
 [ ${#failed[@]} = 0 ]
