@@ -31,6 +31,7 @@
 #include "paths/settings/remembered_paths.h"
 #include "platform/platform.h"
 #include "platform/posix/system_calls.h"
+#include "report/stage_report.h"
 #include "run/direct_export.h"
 #include "run/export_run.h"
 #include "support/test_support.h"
@@ -45,10 +46,11 @@ using Tolds = std::vector<Told>;
 
 constexpr char kOldReport[] = "the report of an earlier run";
 
-// The fault of a row: the n-th write fails with `error` (or moves nothing
-// when `error` is 0), raises `signal` before it is made, or takes a record
-// lock on `locked` from a descriptor of its own; or the sync, the rename,
-// the removal, fchmod or the creation of a file fails, or raises `signal`.
+// The fault of a row: the n-th write (of at most a report line) fails with
+// `error` (or moves nothing when `error` is 0), raises `signal` before it is
+// made, or takes a record lock on `locked` from a descriptor of its own; or
+// the sync, the rename, the removal, fchmod or the creation of a file fails,
+// or raises `signal`.
 struct Fault {
   static inline int writesLeft = 0;
   static inline int error = 0;
@@ -78,7 +80,10 @@ struct Fault {
         return -1;
       }
     }
-    return write(descriptor, bytes, count);
+    // The file takes at most a line of the report per call, as a write may
+    // move fewer bytes than it was given: the layer writes the rest, and
+    // the n-th call falls in the middle of the report.
+    return write(descriptor, bytes, std::min<std::size_t>(count, kReportLineLength));
   }
   static void ReleaseLock() {
     if (lockHolder >= 0) {
