@@ -2,9 +2,10 @@
 // their whole replacement, folders, the registry, standard input, other
 // programs and the process's set-up.
 //
-// platform_win32.cpp makes them with the Win32 API (the shipped zorep.exe),
-// the files of posix/ with the POSIX calls (the native Linux build): one
-// file each for files, their replacement, folders and the process.  This
+// The files of win32/ make them with the Win32 API (the shipped zorep.exe),
+// the files of posix/ with the POSIX calls (the native Linux build): on each
+// system one file each for files, their replacement, folders and the
+// process (and on Windows the registry and the texts at the boundary).  This
 // layer holds what each system does differently: its calls, and the steps by
 // which a file is replaced on them (with the names and the header of the
 // files a replacement leaves beside it); what zorep decides, parses or shows
