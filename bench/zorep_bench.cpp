@@ -272,7 +272,7 @@ SaveSummary SampleSummary() {
 // Composes and writes the report to a file held open: 64 lines, 64 writes.
 void WriteToOpenFile(benchmark::State& state, const std::string& path, bool rewind) {
   const SaveSummary summary = SampleSummary();
-  const platform::File file = platform::CreateForWriting(path.c_str());
+  platform::File file = platform::CreateForWriting(path.c_str());
   if (!platform::IsOpen(file)) {
     state.SkipWithError("cannot create the report");
     return;
@@ -308,7 +308,7 @@ void BM_CreateWriteCloseReport_Tmpfs(benchmark::State& state) {
   const std::string path = fixture.shmFolder + "/report-created.txt";
   const std::uint64_t start = AllocationsSoFar();
   for (auto _ : state) {
-    const platform::File file = platform::CreateForWriting(path.c_str());
+    platform::File file = platform::CreateForWriting(path.c_str());
     const bool complete = WriteStageReport(file, summary);
     platform::CloseFile(file);
     if (!complete) {
@@ -326,7 +326,7 @@ BENCHMARK(BM_CreateWriteCloseReport_Tmpfs);
 void WriteLines(benchmark::State& state, const std::string& path, bool oneWrite) {
   static char bytes[kReportLength];
   std::memset(bytes, ' ', sizeof bytes);
-  const platform::File file = platform::CreateForWriting(path.c_str());
+  platform::File file = platform::CreateForWriting(path.c_str());
   if (!platform::IsOpen(file)) {
     state.SkipWithError("cannot create the file");
     return;

@@ -407,9 +407,9 @@ inline const std::string& TitleOf(int number) {
 inline constexpr std::size_t kFormatCapacity = 65536;
 
 // Writes a form of `summary` to `path` with `writer` and reads it back.
-inline std::string WriteForm(bool (*writer)(platform::File, const SaveSummary&),
+inline std::string WriteForm(bool (*writer)(platform::File&, const SaveSummary&),
                              const std::string& path, const SaveSummary& summary) {
-  const platform::File file = platform::CreateForWriting(path.c_str());
+  platform::File file = platform::CreateForWriting(path.c_str());
   ZOREP_FUZZ_CHECK(platform::IsOpen(file));
   const bool complete = writer(file, summary);
   platform::CloseFile(file);

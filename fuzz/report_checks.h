@@ -132,7 +132,7 @@ inline void ComposeExpected(const SaveSummary& summary, char* out) {
 // Writes the report of `summary` to `path` with WriteStageReport, reads it
 // back and checks it.
 inline void WriteAndCheckReport(const std::string& path, const SaveSummary& summary) {
-  const platform::File file = platform::CreateForWriting(path.c_str());
+  platform::File file = platform::CreateForWriting(path.c_str());
   ZOREP_FUZZ_CHECK(platform::IsOpen(file));
   const bool complete = WriteStageReport(file, summary);
   platform::CloseFile(file);

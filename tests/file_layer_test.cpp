@@ -46,7 +46,7 @@ TEST_F(FileLayerTest, ReadsFollowOnFromTheLastPositionAndStopAtTheEnd) {
 TEST_F(FileLayerTest, CreateReplacesAnExistingFileByAnEmptyOne) {
   const std::string path = folder_.Child("out.txt");
   test::WriteBytes(path, "an older and longer content");
-  const File file = CreateForWriting(path.c_str());
+  File file = CreateForWriting(path.c_str());
   ASSERT_TRUE(IsOpen(file));
   EXPECT_EQ(WriteBytes(file, "new", 3), 3u);
   CloseFile(file);
@@ -61,8 +61,9 @@ TEST_F(FileLayerTest, CreateFailsInAMissingFolder) {
 TEST_F(FileLayerTest, WritesToAFileOpenForReadingFail) {
   const std::string path = folder_.Child("in.txt");
   test::WriteBytes(path, "kept");
-  const File file = OpenForReading(path.c_str());
+  File file = OpenForReading(path.c_str());
   EXPECT_EQ(WriteBytes(file, "xx", 2), 0u);
+  EXPECT_NE(file.error, FileError::kNone);
   CloseFile(file);
   EXPECT_EQ(test::ReadBytes(path), "kept");
 }
@@ -84,8 +85,9 @@ TEST_F(FileLayerTest, ReadersShareAFileThatAWriterHoldsAlone) {
 
   const File writing = CreateForWriting(path.c_str());
   ASSERT_TRUE(IsOpen(writing));
-  EXPECT_FALSE(IsOpen(OpenForReading(path.c_str())));
-  EXPECT_EQ(LastFileError(), FileError::kInUse);
+  const File refused = OpenForReading(path.c_str());
+  EXPECT_FALSE(IsOpen(refused));
+  EXPECT_EQ(refused.error, FileError::kInUse);
   CloseFile(writing);
   const File again = OpenForReading(path.c_str());
   EXPECT_TRUE(IsOpen(again));
@@ -104,9 +106,9 @@ TEST_F(FileLayerTest, PathExistsForFilesAndFolders) {
 TEST_F(FileLayerTest, RemoveFile) {
   const std::string path = folder_.Child("gone.txt");
   test::WriteBytes(path, "x");
-  EXPECT_TRUE(RemoveFile(path.c_str()));
+  EXPECT_EQ(RemoveFile(path.c_str()), FileError::kNone);
   EXPECT_FALSE(test::Exists(path));
-  EXPECT_FALSE(RemoveFile(path.c_str()));
+  EXPECT_EQ(RemoveFile(path.c_str()), FileError::kMissing);
 }
 
 TEST_F(FileLayerTest, WorkingFolder) {

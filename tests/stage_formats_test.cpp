@@ -311,9 +311,9 @@ TEST(StageFormatPieces, JsonStringsEscapeQuotesBackslashesAndControlCharacters) 
 // ---------------------------------------------------------------------------
 // The files.
 
-using Writer = bool (*)(platform::File, const SaveSummary&);
-using ComparedWriter = bool (*)(platform::File, const SaveSummary&, const SaveSummary&);
-using PageWriter = bool (*)(platform::File, const SaveSummary&, const PageWords&,
+using Writer = bool (*)(platform::File&, const SaveSummary&);
+using ComparedWriter = bool (*)(platform::File&, const SaveSummary&, const SaveSummary&);
+using PageWriter = bool (*)(platform::File&, const SaveSummary&, const PageWords&,
                             const SaveSummary*);
 
 class StageFormatsTest : public ::testing::Test {
@@ -333,7 +333,7 @@ class StageFormatsTest : public ::testing::Test {
   template <typename Writing>
   std::string WriteWith(const Writing& write) {
     const std::string path = folder_.Child("out");
-    const platform::File file = platform::CreateForWriting(path.c_str());
+    platform::File file = platform::CreateForWriting(path.c_str());
     EXPECT_TRUE(platform::IsOpen(file));
     EXPECT_TRUE(write(file));
     platform::CloseFile(file);
@@ -772,18 +772,18 @@ const struct {
     {"CSV", WriteStageCsv},
     {"JSON", WriteStageJson},
     {"text compared",
-     [](platform::File file, const SaveSummary& summary) {
+     [](platform::File& file, const SaveSummary& summary) {
        return WriteStageText(file, summary, ZeroSummary());
      }},
     {"CSV compared",
-     [](platform::File file, const SaveSummary& summary) {
+     [](platform::File& file, const SaveSummary& summary) {
        return WriteStageCsv(file, summary, ZeroSummary());
      }},
     {"JSON compared",
-     [](platform::File file, const SaveSummary& summary) {
+     [](platform::File& file, const SaveSummary& summary) {
        return WriteStageJson(file, summary, ZeroSummary());
      }},
-    {"HTML", [](platform::File file,
+    {"HTML", [](platform::File& file,
                 const SaveSummary& summary) { return WriteStageHtml(file, summary, kPageWords); }},
 };
 
@@ -793,9 +793,10 @@ TEST_F(StageFormatsTest, AFileThatRefusesWritesFailsEachWriter) {
   for (const auto& w : kWriters) {
     SCOPED_TRACE(w.name);
     // A file open only for reading refuses every write.
-    const platform::File file = platform::OpenForReading(path.c_str());
+    platform::File file = platform::OpenForReading(path.c_str());
     ASSERT_TRUE(platform::IsOpen(file));
     EXPECT_FALSE(w.writer(file, SampleSummary()));
+    EXPECT_NE(file.error, platform::FileError::kNone);
     platform::CloseFile(file);
   }
 }
@@ -832,7 +833,7 @@ class FailingWritesTest : public StageFormatsTest {
     Writes::failing = failing;
     Writes::made = 0;
     const std::string path = folder_.Child("out");
-    const platform::File file = platform::CreateForWriting(path.c_str());
+    platform::File file = platform::CreateForWriting(path.c_str());
     EXPECT_TRUE(platform::IsOpen(file));
     complete = writer(file, SampleSummary());
     platform::CloseFile(file);

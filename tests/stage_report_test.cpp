@@ -27,7 +27,7 @@ class StageReportTest : public ::testing::Test {
  protected:
   std::string Write(const SaveSummary& summary) {
     const std::string path = folder_.Child("report.txt");
-    const platform::File file = platform::CreateForWriting(path.c_str());
+    platform::File file = platform::CreateForWriting(path.c_str());
     EXPECT_TRUE(platform::IsOpen(file));
     EXPECT_TRUE(WriteStageReport(file, summary));
     platform::CloseFile(file);
@@ -209,9 +209,11 @@ TEST_F(StageReportTest, FailedWritesAreReported) {
   const std::string path = folder_.Child("report.txt");
   test::WriteBytes(path, "");
   // A file open only for reading refuses every write.
-  const platform::File file = platform::OpenForReading(path.c_str());
+  platform::File file = platform::OpenForReading(path.c_str());
   ASSERT_TRUE(platform::IsOpen(file));
   EXPECT_FALSE(WriteStageReport(file, ZeroSummary()));
+  // The file says why, for the message that names the cause.
+  EXPECT_NE(file.error, platform::FileError::kNone);
   platform::CloseFile(file);
 }
 

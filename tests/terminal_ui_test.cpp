@@ -32,7 +32,7 @@ class Stream {
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
-  platform::File File() const { return {fileno(file_)}; }
+  platform::File File() const { return {fileno(file_), platform::FileError::kNone}; }
   // What is left to read from where the stream stands, or all of it.
   std::string Rest(bool fromStart = false) const {
     if (fromStart) {
@@ -351,7 +351,7 @@ TEST_F(TerminalTest, AnEndlessLineAndAnUnendedOneCancel) {
   const int zero = open("/dev/zero", O_RDONLY);
   ASSERT_GE(zero, 0);
   Stream out;
-  TerminalUserInterface endless({zero}, out.File(), Language::kEnglish);
+  TerminalUserInterface endless({zero, platform::FileError::kNone}, out.File(), Language::kEnglish);
   char name[kPathCapacity] = {};
   EXPECT_FALSE(endless.ChooseFile({FileDialog::kOpenSave, name, kPathCapacity, dir_.c_str()}));
   EXPECT_FALSE(endless.Ask(Question::kReplaceExtended, "report.txt"));

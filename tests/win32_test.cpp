@@ -259,14 +259,14 @@ TEST(Win32LongPaths, EveryFileCallTakesAPathOfTheBuffersLength) {
   EXPECT_EQ(platform::ReadBytes(file, bytes, sizeof bytes), 4u);
   platform::CloseFile(file);
   EXPECT_STREQ(bytes, "long");
-  EXPECT_TRUE(platform::RemoveFile(path.c_str()));
+  EXPECT_EQ(platform::RemoveFile(path.c_str()), platform::FileError::kNone);
   EXPECT_FALSE(platform::PathExists(path.c_str()));
 
   // A name that does not fit the buffer is refused as too long, not cut.
   const std::string longer = path + std::string(kPathCapacity - longest, 'x');
   EXPECT_FALSE(
       platform::BeginReplacement(longer.c_str(), platform::LinkUse::kReplaceTarget, replacement));
-  EXPECT_EQ(platform::LastFileError(), platform::FileError::kNameTooLong);
+  EXPECT_EQ(replacement.error, platform::FileError::kNameTooLong);
 
   while (folder.size() > top.size()) {
     RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
@@ -438,9 +438,10 @@ class Win32ReplacementTest : public ::testing::Test {
 TEST_F(Win32ReplacementTest, AReadOnlyFileIsNotReplaced) {
   test::WriteBytes(report_, "old");
   ASSERT_TRUE(SetFileAttributesA(report_.c_str(), FILE_ATTRIBUTE_READONLY));
-  platform::ReplacementEnd end;
-  EXPECT_FALSE(Replace(report_, "new", end));
-  EXPECT_EQ(platform::LastFileError(), platform::FileError::kReadOnly);
+  static platform::Replacement replacement;
+  EXPECT_FALSE(
+      platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement));
+  EXPECT_EQ(replacement.error, platform::FileError::kReadOnly);
   SetFileAttributesA(report_.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(test::ReadBytes(report_), "old");
   EXPECT_EQ(Listing(), std::vector<std::string>{"report.txt"});
@@ -709,13 +710,17 @@ TEST_F(Win32ReplacementTest, EachFailingCallKeepsTheOldReport) {
     const bool begun =
         platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement);
     EXPECT_EQ(begun, row.begins);
+    FileError cause = replacement.error;
     if (begun) {
       const bool written = platform::WriteBytes(replacement.file, "new", 3) == 3;
+      // A failed write names its cause in the file, the rest in the replacement.
+      const FileError writeCause = replacement.file.error;
       const ReplacementEnd end = written ? platform::CommitReplacement(replacement)
                                          : platform::AbandonReplacement(replacement);
       EXPECT_EQ(end, row.end);
+      cause = written ? replacement.error : writeCause;
     }
-    EXPECT_EQ(platform::LastFileError(), row.cause);
+    EXPECT_EQ(cause, row.cause);
     platform::FileSystemCalls() = saved;
     if (row.existing) {
       EXPECT_EQ(test::ReadBytes(report_), "the old report");
@@ -749,8 +754,8 @@ TEST_F(Win32ReplacementTest, AFailedWriteAndAFailedUndoSayTheReportIsIncomplete)
   ASSERT_TRUE(
       platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, replacement));
   EXPECT_EQ(platform::WriteBytes(replacement.file, "new", 3), 0u);
+  EXPECT_EQ(replacement.file.error, platform::FileError::kNoSpace);
   EXPECT_EQ(platform::AbandonReplacement(replacement), platform::ReplacementEnd::kIncomplete);
-  EXPECT_EQ(platform::LastFileError(), platform::FileError::kNoSpace);
   platform::FileSystemCalls() = saved;
   const std::string copy = replacement.kept;
   EXPECT_EQ(Listing().size(), 3u);
@@ -761,6 +766,29 @@ TEST_F(Win32ReplacementTest, AFailedWriteAndAFailedUndoSayTheReportIsIncomplete)
   EXPECT_EQ(end, platform::ReplacementEnd::kDone);
   EXPECT_EQ(test::ReadBytes(link), "new");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
+}
+
+// A hard-linked report is written in place only behind a whole copy: when
+// the copy cannot be written, nothing of the report is touched and the
+// replacement does not begin.
+TEST_F(Win32ReplacementTest, ACopyThatCannotBeWrittenKeepsTheReportAsItIs) {
+  test::WriteBytes(report_, "the old report");
+  const std::string link = folder_.Child("link.txt");
+  ASSERT_TRUE(CreateHardLinkA(link.c_str(), report_.c_str(), nullptr));
+  const platform::SystemCalls saved = platform::FileSystemCalls();
+  for (const int writes : {0, 1}) {  // the copy's blank header; its bytes
+    SCOPED_TRACE(writes);
+    Win32Fault::error = ERROR_DISK_FULL;
+    Win32Fault::writesLeft = writes;
+    platform::FileSystemCalls().writeFile = Win32Fault::WriteUpTo;
+    static platform::Replacement replacement;
+    EXPECT_FALSE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget,
+                                            replacement));
+    EXPECT_EQ(replacement.error, platform::FileError::kNoSpace);
+    platform::FileSystemCalls() = saved;
+    EXPECT_EQ(test::ReadBytes(report_), "the old report");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"link.txt", "report.txt"}));
+  }
 }
 
 }  // namespace

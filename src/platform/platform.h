@@ -27,11 +27,7 @@ namespace zorep::platform {
 // be opened here.  No open ever blocks: a FIFO or a device is refused before
 // anything is read from it.
 
-struct File {
-  std::intptr_t handle;
-};
-
-// Why the last file operation that failed did so, as far as the system says.
+// Why a file operation failed, as far as the system says.
 enum class FileError : int {
   kNone = 0,
   kMissing,         // no such file or folder
@@ -45,12 +41,14 @@ enum class FileError : int {
   kCount
 };
 
-// The reason of the most recent failure of a file operation of this layer.
-// Every call of this layer that can fail first sets it to kNone, so that it
-// never names an earlier call's failure; a read or a write that moves every
-// byte puts back what was there before it, so that the first failure of a
-// run of writes stays named.
-FileError LastFileError();
+// Every result of this layer carries its own cause: nothing holds "the last
+// error" between calls.
+struct File {
+  std::intptr_t handle;
+  // Why the file could not be opened; once it is open, why the first of its
+  // writes that failed did so (kNone while none has).
+  FileError error;
+};
 
 bool IsOpen(File file);
 
@@ -68,12 +66,16 @@ File OpenSharedForReading(const char* path);
 File CreateForWriting(const char* path);
 // Positions the file at `offset` bytes from its start.
 void SeekFromStart(File file, std::uint32_t offset);
-// Reads up to `count` bytes; returns how many were delivered (0 on failure).
+// Reads up to `count` bytes; returns how many were delivered (fewer at the
+// file's end and on a failure, which zorep treats alike).
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count);
-// Writes `count` bytes; returns how many reached the file (0 on failure).
-std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count);
+// Writes `count` bytes; returns how many reached the file (0 on failure),
+// and a failure's cause stays in `file.error` unless an earlier write's
+// already does.
+std::uint32_t WriteBytes(File& file, const void* bytes, std::uint32_t count);
 void CloseFile(File file);
-bool RemoveFile(const char* path);
+// Removes the file `path`: kNone, or why it could not.
+FileError RemoveFile(const char* path);
 
 // A file is never changed without a way back.  Its new content is written
 // into a new file beside it, which takes the old file's place in one step
@@ -108,6 +110,9 @@ inline constexpr std::size_t kReplacementNameCapacity = kPathCapacity + 64;
 
 struct Replacement {
   File file;  // where the new content goes: the new file, or the old one written in place
+  // Why BeginReplacement failed, or why the replacement ended as it did but
+  // kDone: its first call that failed (kNone when none did).
+  FileError error;
   // The state of the platform layer, for nobody else to read.
   File held;                 // the old file, held while it is replaced
   File copy;                 // the copy of the old file, while it is written in place
@@ -160,15 +165,15 @@ enum class ReplacementEnd {
 // Starts replacing `path`: checks that it is missing or a regular file that
 // nobody holds and that may be written, takes care of what killed runs left
 // for it, and opens the file that the new content goes to.  False, with
-// nothing made and LastFileError() telling why, otherwise.
+// nothing made and `replacement.error` telling why, otherwise.
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement);
 // Makes the new content durable and puts it in place.  Anything but kDone
-// and kUnconfirmed leaves the old file as it was; LastFileError() tells why
-// (the first call that failed).
+// and kUnconfirmed leaves the old file as it was; `replacement.error` tells
+// why (the first call that failed).
 ReplacementEnd CommitReplacement(Replacement& replacement);
 // Gives up: the new file is removed, or the old bytes written back.
-// kUndone, or kUndoneLeftover when something could not be removed.
-// LastFileError() keeps the cause of the failure that led here.
+// kUndone, or kUndoneLeftover when something could not be removed;
+// `replacement.error` is left as it was.
 ReplacementEnd AbandonReplacement(Replacement& replacement);
 
 // The process's standard streams.
@@ -184,8 +189,8 @@ File OpenStandardStream(StandardStream which);
 // console as its characters (UTF-16, whatever the console's code page, a
 // byte-order mark at the start left out: a console shows characters, not
 // encodings), elsewhere as the bytes themselves.  False when not all of it
-// was written.
-bool WriteText(File file, const char* text, std::size_t length);
+// was written, and the cause stays in `file.error` as for WriteBytes.
+bool WriteText(File& file, const char* text, std::size_t length);
 // True when `file` is a Windows console, which WriteText writes characters
 // to; false for files, pipes, and every file elsewhere (a terminal takes the
 // bytes themselves).

@@ -82,12 +82,12 @@ void AppendChange(TextBuilder& text, std::int64_t change, bool hundredths, bool 
 
 // Through WriteText: a file or a pipe gets the bytes themselves, a Windows
 // console the same text as characters, whatever its code page.
-bool WriteWhole(platform::File file, std::string_view text) {
+bool WriteWhole(platform::File& file, std::string_view text) {
   return platform::WriteText(file, text.data(), text.size());
 }
 
 // A composed line reaches the file only when it was composed whole.
-bool WriteLine(platform::File file, const TextBuilder& line) {
+bool WriteLine(platform::File& file, const TextBuilder& line) {
   return line.Fits() && WriteWhole(file, line.View());
 }
 
@@ -277,7 +277,7 @@ void AppendTextChanges(TextBuilder& text, const StageResult* stage, const StageR
   }
 }
 
-bool WriteText(platform::File file, const SaveSummary& summary, const SaveSummary* older) {
+bool WriteText(platform::File& file, const SaveSummary& summary, const SaveSummary* older) {
   ReportLine line{};
   char text[kTextLineCapacity];
   // The line with its changes: six fields of at most 14 columns, or 12
@@ -314,7 +314,7 @@ bool WriteText(platform::File file, const SaveSummary& summary, const SaveSummar
   return complete;
 }
 
-bool WriteCsv(platform::File file, const SaveSummary& summary, const SaveSummary* older) {
+bool WriteCsv(platform::File& file, const SaveSummary& summary, const SaveSummary* older) {
   char buffer[kLineCapacity];
   TextBuilder line(buffer);
   line.Append(kByteOrderMark);
@@ -332,7 +332,7 @@ bool WriteCsv(platform::File file, const SaveSummary& summary, const SaveSummary
   return complete;
 }
 
-bool WriteJson(platform::File file, const SaveSummary& summary, const SaveSummary* older) {
+bool WriteJson(platform::File& file, const SaveSummary& summary, const SaveSummary* older) {
   char buffer[kLineCapacity];
   TextBuilder line(buffer);
   bool complete = WriteWhole(file, "{\n");
@@ -360,27 +360,27 @@ bool WriteJson(platform::File file, const SaveSummary& summary, const SaveSummar
 
 }  // namespace
 
-bool WriteStageText(platform::File file, const SaveSummary& summary) {
+bool WriteStageText(platform::File& file, const SaveSummary& summary) {
   return WriteText(file, summary, nullptr);
 }
 
-bool WriteStageText(platform::File file, const SaveSummary& summary, const SaveSummary& older) {
+bool WriteStageText(platform::File& file, const SaveSummary& summary, const SaveSummary& older) {
   return WriteText(file, summary, &older);
 }
 
-bool WriteStageCsv(platform::File file, const SaveSummary& summary) {
+bool WriteStageCsv(platform::File& file, const SaveSummary& summary) {
   return WriteCsv(file, summary, nullptr);
 }
 
-bool WriteStageCsv(platform::File file, const SaveSummary& summary, const SaveSummary& older) {
+bool WriteStageCsv(platform::File& file, const SaveSummary& summary, const SaveSummary& older) {
   return WriteCsv(file, summary, &older);
 }
 
-bool WriteStageJson(platform::File file, const SaveSummary& summary) {
+bool WriteStageJson(platform::File& file, const SaveSummary& summary) {
   return WriteJson(file, summary, nullptr);
 }
 
-bool WriteStageJson(platform::File file, const SaveSummary& summary, const SaveSummary& older) {
+bool WriteStageJson(platform::File& file, const SaveSummary& summary, const SaveSummary& older) {
   return WriteJson(file, summary, &older);
 }
 
@@ -524,7 +524,7 @@ void AppendTimeItem(TextBuilder& html, const char* label, const SaveTimestamp& t
 
 }  // namespace
 
-bool WriteStageHtml(platform::File file, const SaveSummary& summary, const PageWords& words,
+bool WriteStageHtml(platform::File& file, const SaveSummary& summary, const PageWords& words,
                     const SaveSummary* older) {
   char buffer[kPieceCapacity];
   TextBuilder piece(buffer);

@@ -18,7 +18,7 @@ namespace zorep {
 
 // The report's 64 lines in UTF-8, each ending in LF alone; the empty line
 // after the header stays.
-bool WriteStageText(platform::File file, const SaveSummary& summary);
+bool WriteStageText(platform::File& file, const SaveSummary& summary);
 
 // A table in UTF-8, starting with a byte-order mark (EF BB BF), with CR LF
 // line ends: the row of column names, then one row for each stage, 1 to
@@ -27,14 +27,14 @@ bool WriteStageText(platform::File file, const SaveSummary& summary);
 // is "YYYY-MM-DD hh:mm:ss", each part with the digits it has but at least
 // 4, 2, 2, 2, 2 and 2 of them, a negative one with "-" in front; the rates
 // are decimals with two places; the titles are without their blanks.
-bool WriteStageCsv(platform::File file, const SaveSummary& summary);
+bool WriteStageCsv(platform::File& file, const SaveSummary& summary);
 
 // One JSON object in UTF-8: the time of the save, the total carried-over
 // days and the 62 stages in order, each stage on a line of its own; the
 // rates are numbers with two decimals.  The text ends with a LF.  The time
 // is a string, the CSV's text with "T" between the date and the time of
 // day ("2001-11-28T23:59:58", ISO 8601 local time), so that it sorts.
-bool WriteStageJson(platform::File file, const SaveSummary& summary);
+bool WriteStageJson(platform::File& file, const SaveSummary& summary);
 
 // The same three forms with what changed from the save `older` to this one,
 // stage by stage.  The text's stage lines gain a signed change column for
@@ -42,9 +42,9 @@ bool WriteStageJson(platform::File file, const SaveSummary& summary);
 // labels; the CSV gains six columns after its ten, `elapsed_days_change`
 // to `carried_over_days_change`, empty where the value did not change; the
 // JSON gives each stage a `change` object of the members that changed.
-bool WriteStageText(platform::File file, const SaveSummary& summary, const SaveSummary& older);
-bool WriteStageCsv(platform::File file, const SaveSummary& summary, const SaveSummary& older);
-bool WriteStageJson(platform::File file, const SaveSummary& summary, const SaveSummary& older);
+bool WriteStageText(platform::File& file, const SaveSummary& summary, const SaveSummary& older);
+bool WriteStageCsv(platform::File& file, const SaveSummary& summary, const SaveSummary& older);
+bool WriteStageJson(platform::File& file, const SaveSummary& summary, const SaveSummary& older);
 
 // What a page says around the values, in its reader's language; the stage
 // titles are the report's own, in Japanese.
@@ -69,7 +69,7 @@ struct PageWords {
 // bars are hidden from it.  It prints on A4 paper, 31 stages a page, and
 // follows the reader's light or dark colours.  With `older`, each value
 // shows its change beside it, and its bar marks the older value.
-bool WriteStageHtml(platform::File file, const SaveSummary& summary, const PageWords& words,
+bool WriteStageHtml(platform::File& file, const SaveSummary& summary, const PageWords& words,
                     const SaveSummary* older = nullptr);
 
 // The pieces of the two formats for other programs.

@@ -237,7 +237,7 @@ void ComposeReportLine(const SaveSummary& summary, int index, ReportLine& line) 
   }
 }
 
-bool WriteStageReport(platform::File file, const SaveSummary& summary) {
+bool WriteStageReport(platform::File& file, const SaveSummary& summary) {
   // The whole report is composed first and handed to the system in one
   // write: one call instead of one per line.
   static_assert(kHeaderLineLength + (kReportLineCount - 1) * kReportLineLength == kReportLength,

@@ -43,6 +43,6 @@ void ComposeReportLine(const SaveSummary& summary, int index, ReportLine& line);
 // Writes the whole report, 64 lines in 64 writes, to a file open for writing.
 // Every line is written even after a failed one; the result says whether all
 // of them reached the file whole.  The file is neither created nor closed.
-bool WriteStageReport(platform::File file, const SaveSummary& summary);
+bool WriteStageReport(platform::File& file, const SaveSummary& summary);
 
 }  // namespace zorep

@@ -28,7 +28,7 @@ Message MessageOf(platform::ReplacementEnd end) {
   return Message::kWriteFailed;
 }
 
-bool WriteFormat(platform::File file, const SaveSummary& summary, const ExportForm& form) {
+bool WriteFormat(platform::File& file, const SaveSummary& summary, const ExportForm& form) {
   const SaveSummary* const older = form.older;
   switch (form.format) {
     case ReportFormat::kText:
@@ -58,14 +58,14 @@ bool WriteReplacement(const char* path, const SaveSummary& summary, const Export
       platform::BeginReplacement(path, platform::LinkUse::kReplaceTarget, replacement);
   bool written = false;
   if (!begun) {
-    Fail(failure, Message::kCannotCreate, platform::LastFileError());
+    Fail(failure, Message::kCannotCreate, replacement.error);
   } else if (!WriteFormat(replacement.file, summary, form)) {
-    const platform::FileError cause = platform::LastFileError();
+    const platform::FileError cause = replacement.file.error;
     Fail(failure, MessageOf(platform::AbandonReplacement(replacement)), cause);
   } else {
     const platform::ReplacementEnd end = platform::CommitReplacement(replacement);
-    written = end == platform::ReplacementEnd::kDone ||
-              Fail(failure, MessageOf(end), platform::LastFileError());
+    written =
+        end == platform::ReplacementEnd::kDone || Fail(failure, MessageOf(end), replacement.error);
   }
   if (replacement.kept[0] != '\0') {
     failure.kept = replacement.kept;
@@ -141,7 +141,7 @@ bool ReadSaveForExport(const char* path, SaveSummary& summary, ExportFailure& fa
   }
   const platform::File save = platform::OpenForReading(path);
   if (!platform::IsOpen(save)) {
-    return Fail(failure, Message::kCannotOpenSave, platform::LastFileError());
+    return Fail(failure, Message::kCannotOpenSave, save.error);
   }
   const bool isSave = ReadSaveSummary(save, summary);
   platform::CloseFile(save);
@@ -151,7 +151,7 @@ bool ReadSaveForExport(const char* path, SaveSummary& summary, ExportFailure& fa
 bool ExportSummary(const SaveSummary& summary, const char* savePath, const char* reportPath,
                    const ExportForm& form, ExportFailure& failure) {
   if (reportPath == nullptr) {
-    const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
+    platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
     if (!platform::IsOpen(output)) {
       return Fail(failure, Message::kOutputFailed, platform::FileError::kOther);
     }
@@ -162,7 +162,7 @@ bool ExportSummary(const SaveSummary& summary, const char* savePath, const char*
       shown.format = ReportFormat::kText;
     }
     return WriteFormat(output, summary, shown) ||
-           Fail(failure, Message::kOutputFailed, platform::LastFileError());
+           Fail(failure, Message::kOutputFailed, output.error);
   }
   Message refusal;
   if (!MayTakeReport(reportPath, savePath, refusal)) {

@@ -77,7 +77,7 @@ void ReadSave(RunState& run, UserInterface& user, const char* droppedSave) {
   }
   const platform::File file = platform::OpenForReading(run.inputName);
   if (!platform::IsOpen(file)) {
-    user.Tell({Message::kCannotOpenSave, platform::LastFileError(), run.inputName});
+    user.Tell({Message::kCannotOpenSave, file.error, run.inputName});
     return;
   }
   if (ReadSaveSummary(file, run.summary)) {

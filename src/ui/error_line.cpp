@@ -41,7 +41,7 @@ void ErrorLine::Show() {
   if (!text_.Fits()) {
     CopyText(line_, sizeof line_, "zorep: ?\n");
   }
-  const platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
+  platform::File error = platform::OpenStandardStream(platform::StandardStream::kError);
   if (platform::IsOpen(error) && platform::WriteText(error, line_, std::strlen(line_))) {
     return;
   }

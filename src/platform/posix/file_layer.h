@@ -1,7 +1,6 @@
-// What the POSIX files of the platform layer share: the cause of the last
-// failure and how a system error becomes one, the retry of an interrupted
-// call, and the opening and holding of a regular file.  Only for
-// src/platform/posix/.
+// What the POSIX files of the platform layer share: how a system error
+// becomes a cause, the retry of an interrupted call, and the opening and
+// holding of a regular file.  Only for src/platform/posix/.
 #pragma once
 
 #include <fcntl.h>
@@ -18,10 +17,6 @@
 #include "platform/platform.h"
 
 namespace zorep::platform::posix {
-
-// The cause of the most recent failure of a file operation (files.cpp): an
-// enumeration, constant-initialized there.
-extern FileError lastError;  // NOLINT(bugprone-dynamic-static-initializers)
 
 constexpr std::intptr_t kNoDescriptor = -1;
 
@@ -54,14 +49,18 @@ inline FileError ErrorOf(int number) {
   }
 }
 
-// Notes why the call that just failed did so; returns false for chaining.
-inline bool Failed(FileError error) {
-  lastError = error;
+// Notes in `cause` why the call that just failed did so, unless it already
+// names an earlier failure of the same operation; returns false for
+// chaining.
+inline bool Failed(FileError& cause, FileError error) {
+  if (cause == FileError::kNone) {
+    cause = error;
+  }
   return false;
 }
 
-inline bool FailedWithErrno() {
-  return Failed(ErrorOf(errno));
+inline bool FailedWithErrno(FileError& cause) {
+  return Failed(cause, ErrorOf(errno));
 }
 
 inline int DescriptorOf(File file) {
@@ -86,7 +85,7 @@ enum class Hold { kExclusive, kShared };
 // False, noted as kInUse, when another program holds a POSIX record lock
 // (classic fcntl or open-file-description) on any part of the file that
 // conflicts with `hold`: any lock, or for a shared hold a write lock.
-inline bool HasNoRecordLock(int descriptor, Hold hold = Hold::kExclusive) {
+inline bool HasNoRecordLock(int descriptor, Hold hold, FileError& cause) {
   struct flock probe = {};
   // A write lock probed conflicts with every lock, a read lock only with
   // write locks.
@@ -95,7 +94,7 @@ inline bool HasNoRecordLock(int descriptor, Hold hold = Hold::kExclusive) {
   probe.l_start = 0;
   probe.l_len = 0;  // the whole file
   if (fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-    return Failed(FileError::kInUse);
+    return Failed(cause, FileError::kInUse);
   }
   return true;
 }
@@ -106,26 +105,26 @@ inline bool HasNoRecordLock(int descriptor, Hold hold = Hold::kExclusive) {
 // to write, so that two zorep processes never write one file at once, and
 // shared to read, so that exports of one save never fail each other while
 // a writer's exclusive lock still keeps them out.
-inline bool TakeIfFree(int descriptor, Hold hold = Hold::kExclusive) {
+inline bool TakeIfFree(int descriptor, Hold hold, FileError& cause) {
   const int operation = hold == Hold::kShared ? LOCK_SH : LOCK_EX;
   if (Retried([&] { return flock(descriptor, operation | LOCK_NB); }) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(cause);
   }
-  return HasNoRecordLock(descriptor, hold);
+  return HasNoRecordLock(descriptor, hold, cause);
 }
 
 // Opens `path` without blocking (on a FIFO, a device); only a regular file
 // is kept open.
-inline int OpenRegularFile(const char* path, int flags) {
+inline int OpenRegularFile(const char* path, int flags, FileError& cause) {
   const int descriptor =
       Retried([&] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
   if (descriptor < 0) {
-    FailedWithErrno();
+    FailedWithErrno(cause);
     return -1;
   }
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    Failed(FileError::kNotRegularFile);
+    Failed(cause, FileError::kNotRegularFile);
     close(descriptor);
     return -1;
   }
@@ -134,12 +133,13 @@ inline int OpenRegularFile(const char* path, int flags) {
 
 // As OpenRegularFile, and only a file that nobody holds against `hold` is
 // kept open: one opened only for reading is held shared.
-inline int OpenUnheldFile(const char* path, int flags) {
-  const int descriptor = OpenRegularFile(path, flags);
+inline int OpenUnheldFile(const char* path, int flags, FileError& cause) {
+  const int descriptor = OpenRegularFile(path, flags, cause);
   if (descriptor < 0) {
     return -1;
   }
-  if (!TakeIfFree(descriptor, (flags & O_ACCMODE) == O_RDONLY ? Hold::kShared : Hold::kExclusive)) {
+  if (!TakeIfFree(descriptor, (flags & O_ACCMODE) == O_RDONLY ? Hold::kShared : Hold::kExclusive,
+                  cause)) {
     close(descriptor);
     return -1;
   }
@@ -150,20 +150,21 @@ inline int OpenUnheldFile(const char* path, int flags) {
 }
 
 // Moves `count` bytes with `step(done)`, a read or a write of what is left,
-// until all of them moved or the system moves none; returns how many moved.
-// A write that moves nothing without saying why stops at a full disk.
+// until all of them moved or the system moves none; returns how many moved,
+// with the cause of a failure in `cause`.  A write that moves nothing
+// without saying why stops at a full disk.
 template <typename Step>
-inline std::uint32_t Transfer(std::uint32_t count, bool writing, Step step) {
+inline std::uint32_t Transfer(std::uint32_t count, bool writing, Step step, FileError& cause) {
   std::uint32_t done = 0;
   while (done < count) {
     const ssize_t moved = Retried([&] { return step(done); });
     if (moved < 0) {
-      FailedWithErrno();
+      FailedWithErrno(cause);
       break;
     }
     if (moved == 0) {
       if (writing) {
-        Failed(FileError::kNoSpace);
+        Failed(cause, FileError::kNoSpace);
       }
       break;
     }
@@ -172,9 +173,10 @@ inline std::uint32_t Transfer(std::uint32_t count, bool writing, Step step) {
   return done;
 }
 
-inline bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length) {
+inline bool CopyName(char* buffer, std::size_t capacity, const char* text, std::size_t length,
+                     FileError& cause) {
   return TextBuilder(buffer, capacity).Append(text, length).Fits() ||
-         Failed(FileError::kNameTooLong);
+         Failed(cause, FileError::kNameTooLong);
 }
 
 // The length of the folder part of `path` with its last separator: 3 for

@@ -12,49 +12,44 @@
 
 namespace zorep::platform {
 
-FileError posix::lastError = FileError::kNone;
-
 using posix::DescriptorOf;
-using posix::Failed;
 using posix::FailedWithErrno;
 using posix::kNoDescriptor;
-using posix::lastError;
 using posix::OpenRegularFile;
 using posix::OpenUnheldFile;
 using posix::Transfer;
-
-FileError LastFileError() {
-  return lastError;
-}
 
 bool IsOpen(File file) {
   return file.handle >= 0;
 }
 
 File OpenForReading(const char* path) {
-  lastError = FileError::kNone;
-  return File{OpenUnheldFile(path, O_RDONLY)};
+  File file{kNoDescriptor, FileError::kNone};
+  file.handle = OpenUnheldFile(path, O_RDONLY, file.error);
+  return file;
 }
 
 File OpenSharedForReading(const char* path) {
-  lastError = FileError::kNone;
-  const int descriptor = OpenRegularFile(path, O_RDONLY);
+  File file{kNoDescriptor, FileError::kNone};
+  const int descriptor = OpenRegularFile(path, O_RDONLY, file.error);
   if (descriptor >= 0) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   }
-  return File{descriptor};
+  file.handle = descriptor;
+  return file;
 }
 
 File CreateForWriting(const char* path) {
-  lastError = FileError::kNone;
+  File file{kNoDescriptor, FileError::kNone};
   // The file is emptied only once it is known to be free.
-  const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT);
+  const int descriptor = OpenUnheldFile(path, O_WRONLY | O_CREAT, file.error);
   if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
-    FailedWithErrno();
+    FailedWithErrno(file.error);
     close(descriptor);
-    return File{kNoDescriptor};
+    return file;
   }
-  return File{descriptor};
+  file.handle = descriptor;
+  return file;
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
@@ -62,43 +57,38 @@ void SeekFromStart(File file, std::uint32_t offset) {
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
-  const std::uint32_t done = Transfer(count, false, [&](std::uint32_t done) {
-    return read(DescriptorOf(file), static_cast<char*>(buffer) + done, count - done);
-  });
-  if (done == count) {
-    lastError = before;
-  }
-  return done;
+  FileError ignored = FileError::kNone;
+  return Transfer(
+      count, false,
+      [&](std::uint32_t done) {
+        return read(DescriptorOf(file), static_cast<char*>(buffer) + done, count - done);
+      },
+      ignored);
 }
 
-std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
-  const std::uint32_t done = Transfer(count, true, [&](std::uint32_t done) {
-    return FileSystemCalls().write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
-                                   count - done);
-  });
-  if (done == count) {
-    lastError = before;
-  }
-  return done;
+std::uint32_t WriteBytes(File& file, const void* bytes, std::uint32_t count) {
+  return Transfer(
+      count, true,
+      [&](std::uint32_t done) {
+        return FileSystemCalls().write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
+                                       count - done);
+      },
+      file.error);
 }
 
 File OpenStandardStream(StandardStream which) {
   switch (which) {
     case StandardStream::kInput:
-      return File{STDIN_FILENO};
+      return File{STDIN_FILENO, FileError::kNone};
     case StandardStream::kOutput:
-      return File{STDOUT_FILENO};
+      return File{STDOUT_FILENO, FileError::kNone};
     case StandardStream::kError:
       break;
   }
-  return File{STDERR_FILENO};
+  return File{STDERR_FILENO, FileError::kNone};
 }
 
-bool WriteText(File file, const char* text, std::size_t length) {
+bool WriteText(File& file, const char* text, std::size_t length) {
   for (std::size_t done = 0; done < length;) {
     const std::size_t left = length - done;
     const auto count = static_cast<std::uint32_t>(left < (1U << 30) ? left : (1U << 30));
@@ -120,9 +110,12 @@ void CloseFile(File file) {
   }
 }
 
-bool RemoveFile(const char* path) {
-  lastError = FileError::kNone;
-  return unlink(path) == 0 || FailedWithErrno();
+FileError RemoveFile(const char* path) {
+  FileError cause = FileError::kNone;
+  if (unlink(path) != 0) {
+    FailedWithErrno(cause);
+  }
+  return cause;
 }
 
 }  // namespace zorep::platform

@@ -14,8 +14,6 @@
 
 namespace zorep::platform {
 
-using posix::Failed;
-using posix::FailedWithErrno;
 using posix::Retried;
 
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
@@ -60,7 +58,7 @@ bool CreateFolders(const char* path) {
   // Zeroed: an empty name ends the walk below at its first step.
   char partial[kPathCapacity] = {};
   if (!CopyText(partial, sizeof partial, path)) {
-    return Failed(FileError::kNameTooLong);
+    return false;
   }
   // Each parent in turn, from the root down; one that exists already is
   // left as it is.
@@ -69,7 +67,7 @@ bool CreateFolders(const char* path) {
     if (last || *separator == '/') {
       *separator = '\0';
       if (mkdir(partial, 0700) != 0 && errno != EEXIST) {
-        return FailedWithErrno();
+        return false;
       }
       if (last) {
         break;
@@ -77,7 +75,7 @@ bool CreateFolders(const char* path) {
       *separator = '/';
     }
   }
-  return IsFolder(path) || Failed(FileError::kNotRegularFile);
+  return IsFolder(path);
 }
 
 bool IsFolder(const char* path) {

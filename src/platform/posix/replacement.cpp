@@ -35,7 +35,6 @@ using posix::FailedWithErrno;
 using posix::FolderPrefixLength;
 using posix::HasNoRecordLock;
 using posix::kNoDescriptor;
-using posix::lastError;
 using posix::Retried;
 using posix::SameFile;
 using posix::TakeIfFree;
@@ -225,10 +224,10 @@ std::uint32_t RandomNumber() {
 
 // The destination `name` in `folder`, as the temporary names identify it:
 // the folder's device and number, and the name.
-bool IdentifyDestination(int folder, const char* name, std::uint64_t& identity) {
+bool IdentifyDestination(int folder, const char* name, std::uint64_t& identity, FileError& cause) {
   struct stat status;
   if (fstat(folder, &status) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(cause);
   }
   identity = AddToIdentity(kIdentityStart, &status.st_dev, sizeof status.st_dev);
   identity = AddToIdentity(identity, &status.st_ino, sizeof status.st_ino);
@@ -257,9 +256,9 @@ void NoteMade(Made kind, int folder, const char* name, int descriptor) {
 // Creates a file for the destination `identity` in `folder` under the
 // name of a new file, its name into `name` (kTemporaryNameLength + 1
 // bytes), held under a flock and noted for the signal handler as `kind`.
-// The ending signals wait from before its creation until it is noted.  -1
-// when that fails.
-int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name) {
+// The ending signals wait from before its creation until it is noted.  -1,
+// with `cause` telling why, when that fails.
+int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name, FileError& cause) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     FormatTemporaryName(name, identity, RandomNumber(), TemporaryKind::kNewFile);
@@ -272,7 +271,7 @@ int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name) {
       if (errno == EEXIST) {
         continue;
       }
-      FailedWithErrno();
+      FailedWithErrno(cause);
       break;
     }
     // Another run's sweep may take a new file before it is locked: it is
@@ -286,9 +285,7 @@ int CreateTemporary(int folder, std::uint64_t identity, Made kind, char* name) {
     }
     close(descriptor);
   }
-  if (lastError == FileError::kNone) {
-    Failed(FileError::kInUse);  // every name tried is another run's
-  }
+  Failed(cause, FileError::kInUse);  // unless it names why: every name tried is another run's
   name[0] = '\0';
   return -1;
 }
@@ -485,7 +482,7 @@ bool Sweep(int folder, const SweepScope& scope) {
           systemCalls.unlink(folder, name) == 0) {
         wroteBack = true;
       } else {
-        swept = FailedWithErrno();
+        swept = FailedWithErrno(scope.replacement->error);
       }
     } else if (leftover) {
       // Not a whole copy of this file: never written anywhere, and said.
@@ -496,7 +493,7 @@ bool Sweep(int folder, const SweepScope& scope) {
   closedir(entries);
   // The copy is gone for good before the old file changes again.
   if (wroteBack && swept && Retried([&] { return systemCalls.fsync(folder); }) != 0) {
-    swept = FailedWithErrno();
+    swept = FailedWithErrno(scope.replacement->error);
   }
   return swept;
 }
@@ -524,9 +521,9 @@ bool SweepLeftovers(Replacement& replacement, uid_t owner) {
 }
 
 void Clear(Replacement& replacement) {
-  replacement.file = File{kNoDescriptor};
-  replacement.held = File{kNoDescriptor};
-  replacement.copy = File{kNoDescriptor};
+  replacement.file = File{kNoDescriptor, FileError::kNone};
+  replacement.held = File{kNoDescriptor, FileError::kNone};
+  replacement.copy = File{kNoDescriptor, FileError::kNone};
   replacement.folder = kNoDescriptor;
   replacement.copyFolder = kNoDescriptor;
   replacement.identity = 0;
@@ -573,7 +570,7 @@ ReplacementEnd Undo(Replacement& replacement) {
   bool clean = true;
   if (replacement.temporary[0] != '\0') {
     CloseFile(replacement.file);
-    replacement.file = File{kNoDescriptor};
+    replacement.file = File{kNoDescriptor, FileError::kNone};
     clean = systemCalls.unlink(folder, replacement.temporary) == 0 || errno == ENOENT;
   }
   if (replacement.copyName[0] != '\0') {
@@ -648,10 +645,10 @@ bool KeepAttributes(int old, int made) {
 // Gives the new file `made` the owner, group, permissions and extended
 // attributes of the old file `oldFile`, found as `old`: setuid and setgid
 // only with the owner and group they were set for.
-Kept KeepIdentity(int made, int oldFile, const struct stat& old) {
+Kept KeepIdentity(int made, int oldFile, const struct stat& old, FileError& cause) {
   struct stat status;
   if (fstat(made, &status) != 0) {
-    FailedWithErrno();
+    FailedWithErrno(cause);
     return Kept::kFailed;
   }
   bool owned = status.st_uid == old.st_uid && status.st_gid == old.st_gid;
@@ -659,13 +656,13 @@ Kept KeepIdentity(int made, int oldFile, const struct stat& old) {
     if (systemCalls.fchown(made, old.st_uid, old.st_gid) == 0) {
       owned = true;
     } else if (errno != EPERM && errno != EINVAL) {
-      FailedWithErrno();
+      FailedWithErrno(cause);
       return Kept::kFailed;
     }
   }
   const mode_t mode = old.st_mode & (owned ? 07777 : 01777);
   if (systemCalls.fchmod(made, mode) != 0) {
-    FailedWithErrno();
+    FailedWithErrno(cause);
     return Kept::kFailed;
   }
   // The ACL after the mode: its mask then stands in the group's bits, as
@@ -674,7 +671,7 @@ Kept KeepIdentity(int made, int oldFile, const struct stat& old) {
     return Kept::kNot;
   }
   if (fstat(made, &status) != 0) {
-    FailedWithErrno();
+    FailedWithErrno(cause);
     return Kept::kFailed;
   }
   // The system drops a setgid bit that this process may not give.
@@ -696,9 +693,11 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
   const std::size_t prefix = FolderPrefixLength(target);
   const char* const name = target + prefix;
   if (name[0] == '\0') {
-    return Failed(FileError::kNotRegularFile);  // a name that ends in a separator
+    return Failed(replacement.error,
+                  FileError::kNotRegularFile);  // a name that ends in a separator
   }
-  if (!CopyName(replacement.destination, sizeof replacement.destination, name, std::strlen(name))) {
+  if (!CopyName(replacement.destination, sizeof replacement.destination, name, std::strlen(name),
+                replacement.error)) {
     return false;
   }
   char folder[kPathCapacity] = ".";
@@ -715,7 +714,7 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
     replacement.folderUnreadable = descriptor >= 0;
   }
   if (descriptor < 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   replacement.folder = descriptor;
   std::memcpy(replacement.folderPath, target, prefix);
@@ -764,29 +763,30 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
   }
   if (descriptor < 0) {
     if (errno == ENOENT && throughLink) {
-      return Failed(FileError::kMissing);  // never a file made through a link
+      return Failed(replacement.error, FileError::kMissing);  // never a file made through a link
     }
-    return errno == EACCES || errno == EPERM || errno == EROFS ? Failed(FileError::kReadOnly)
-                                                               : FailedWithErrno();
+    return errno == EACCES || errno == EPERM || errno == EROFS
+               ? Failed(replacement.error, FileError::kReadOnly)
+               : FailedWithErrno(replacement.error);
   }
-  replacement.held = File{descriptor};
+  replacement.held = File{descriptor, FileError::kNone};
   struct stat opened;
   if (fstat(descriptor, &opened) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   if (!S_ISREG(opened.st_mode)) {
-    return Failed(FileError::kNotRegularFile);
+    return Failed(replacement.error, FileError::kNotRegularFile);
   }
   if (!SameFile(opened, old)) {
-    return Failed(FileError::kInUse);  // replaced by another program meanwhile
+    return Failed(replacement.error, FileError::kInUse);  // replaced by another program meanwhile
   }
   if ((opened.st_mode & 0222) == 0) {
-    return Failed(FileError::kReadOnly);
+    return Failed(replacement.error, FileError::kReadOnly);
   }
   if (!throughLink && ProtectedInStickyFolder(folder, opened)) {
-    return Failed(FileError::kNoAccess);
+    return Failed(replacement.error, FileError::kNoAccess);
   }
-  if (!TakeIfFree(descriptor)) {
+  if (!TakeIfFree(descriptor, posix::Hold::kExclusive, replacement.error)) {
     return false;
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -801,31 +801,35 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
 bool BeginInPlace(Replacement& replacement) {
   const int old = DescriptorOf(replacement.held);
   if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
-    return Failed(FileError::kNoAccess);  // a file that may not be read cannot be copied
+    return Failed(replacement.error,
+                  FileError::kNoAccess);  // a file that may not be read cannot be copied
   }
   const int folder = static_cast<int>(replacement.folder);
-  int copy = CreateTemporary(folder, replacement.identity, Made::kCopy, replacement.copyName);
+  int copy = CreateTemporary(folder, replacement.identity, Made::kCopy, replacement.copyName,
+                             replacement.error);
   if (copy >= 0) {
     replacement.copyFolder = folder;
   } else {
-    if (lastError != FileError::kNoAccess) {
+    if (replacement.error != FileError::kNoAccess) {
       return false;
     }
-    lastError = FileError::kNone;
+    replacement.error = FileError::kNone;
     const int state = OpenStateFolder(true);
     if (state < 0) {
-      return lastError != FileError::kNone ? false : FailedWithErrno();
+      return FailedWithErrno(replacement.error);
     }
     replacement.copyFolder = state;
-    copy = CreateTemporary(state, replacement.identity, Made::kCopy, replacement.copyName);
+    copy = CreateTemporary(state, replacement.identity, Made::kCopy, replacement.copyName,
+                           replacement.error);
     if (copy < 0) {
       return false;
     }
   }
-  replacement.copy = File{copy};
+  replacement.copy = File{copy, FileError::kNone};
   const int copyFolder = static_cast<int>(replacement.copyFolder);
-  if (!(WriteCopy(old, copy) || FailedWithErrno()) ||
-      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 || FailedWithErrno())) {
+  if (!(WriteCopy(old, copy) || FailedWithErrno(replacement.error)) ||
+      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 ||
+        FailedWithErrno(replacement.error))) {
     return false;
   }
   char copyName[kTemporaryNameLength + 1];
@@ -833,18 +837,19 @@ bool BeginInPlace(Replacement& replacement) {
   std::memcpy(copyName + kTemporaryNameLength - 4, temporary_name::EndOf(TemporaryKind::kCopy), 5);
   if (systemCalls.rename(copyFolder, replacement.copyName, copyFolder, copyName,
                          RENAME_NOREPLACE) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
     std::memcpy(replacement.copyName, copyName, sizeof copyName);
     std::memcpy(pendingCopyName, copyName, sizeof copyName);
   }
-  if (!(SyncFolder(replacement, copyFolder) || FailedWithErrno())) {
+  if (!(SyncFolder(replacement, copyFolder) || FailedWithErrno(replacement.error))) {
     return false;
   }
   // The last look for another program's lock before the old file changes.
-  if (!HasNoRecordLock(old) || lseek(old, 0, SEEK_SET) != 0) {
+  if (!HasNoRecordLock(old, posix::Hold::kExclusive, replacement.error) ||
+      lseek(old, 0, SEEK_SET) != 0) {
     return false;
   }
   {
@@ -867,11 +872,11 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   struct stat old = {};
   const bool present = fstatat(folder, replacement.destination, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!present && errno != ENOENT) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   replacement.link = present && S_ISLNK(old.st_mode);
   if (present && !replacement.link && !S_ISREG(old.st_mode)) {
-    return Failed(FileError::kNotRegularFile);
+    return Failed(replacement.error, FileError::kNotRegularFile);
   }
   // A link at a name the user chose: the file that the kernel reaches
   // through it for this process (a link the kernel refuses to follow, as
@@ -879,17 +884,18 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   const bool throughLink = replacement.link && links == LinkUse::kReplaceTarget;
   if (throughLink) {
     if (fstatat(folder, replacement.destination, &old, 0) != 0) {
-      return FailedWithErrno();
+      return FailedWithErrno(replacement.error);
     }
     if (!S_ISREG(old.st_mode)) {
-      return Failed(FileError::kNotRegularFile);
+      return Failed(replacement.error, FileError::kNotRegularFile);
     }
   }
   replacement.existed = present && (!replacement.link || throughLink);
   if (replacement.existed && !HoldOldFile(replacement, throughLink, old)) {
     return false;
   }
-  if (!IdentifyDestination(folder, replacement.destination, replacement.identity) ||
+  if (!IdentifyDestination(folder, replacement.destination, replacement.identity,
+                           replacement.error) ||
       !SweepLeftovers(replacement, replacement.existed ? old.st_uid : geteuid())) {
     return false;
   }
@@ -904,17 +910,22 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (mayWriteInPlace && old.st_nlink > 1) {
     return BeginInPlace(replacement);
   }
-  const int made =
-      CreateTemporary(folder, replacement.identity, Made::kNewFile, replacement.temporary);
+  const int made = CreateTemporary(folder, replacement.identity, Made::kNewFile,
+                                   replacement.temporary, replacement.error);
   if (made < 0) {
-    // A folder that takes no new files.
-    return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
+    // A folder that takes no new files: the old file written in place, and
+    // only what fails there is told.
+    if (!mayWriteInPlace || replacement.error != FileError::kNoAccess) {
+      return false;
+    }
+    replacement.error = FileError::kNone;
+    return BeginInPlace(replacement);
   }
-  replacement.file = File{made};
+  replacement.file = File{made, FileError::kNone};
   if (!replacement.existed) {
-    return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno();
+    return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno(replacement.error);
   }
-  switch (KeepIdentity(made, DescriptorOf(replacement.held), old)) {
+  switch (KeepIdentity(made, DescriptorOf(replacement.held), old, replacement.error)) {
     case Kept::kYes:
       return true;
     case Kept::kFailed:
@@ -927,13 +938,13 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   }
   // Written in place instead; the new file goes.
   CloseFile(replacement.file);
-  replacement.file = File{kNoDescriptor};
+  replacement.file = File{kNoDescriptor, FileError::kNone};
   {
     SignalsHeldBack heldBack;
     newFilePending = 0;
   }
   if (systemCalls.unlink(folder, replacement.temporary) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   replacement.temporary[0] = '\0';
   return BeginInPlace(replacement);
@@ -945,27 +956,28 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const int made = DescriptorOf(replacement.file);
   const int folder = static_cast<int>(replacement.folder);
   if (Retried([&] { return systemCalls.fsync(made); }) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   // The last look for another program's lock before the old file goes.
-  if (replacement.existed && !HasNoRecordLock(DescriptorOf(replacement.held))) {
+  if (replacement.existed && !HasNoRecordLock(DescriptorOf(replacement.held),
+                                              posix::Hold::kExclusive, replacement.error)) {
     return false;
   }
   // Nothing may take the place of a file that was not there.
   const unsigned flags = replacement.existed || replacement.link ? 0U : RENAME_NOREPLACE;
   if (systemCalls.rename(folder, replacement.temporary, folder, replacement.destination, flags) !=
       0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
     newFilePending = 0;
   }
   replacement.temporary[0] = '\0';
-  confirmed = close(made) == 0 || FailedWithErrno();
-  replacement.file = File{kNoDescriptor};
+  confirmed = close(made) == 0 || FailedWithErrno(replacement.error);
+  replacement.file = File{kNoDescriptor, FileError::kNone};
   // The rename itself reaches the disk with its folder.
-  confirmed = (SyncFolder(replacement, folder) || FailedWithErrno()) && confirmed;
+  confirmed = (SyncFolder(replacement, folder) || FailedWithErrno(replacement.error)) && confirmed;
   return true;
 }
 
@@ -976,7 +988,7 @@ bool EndInPlace(Replacement& replacement, bool& confirmed) {
   if (end < 0 || Retried([&] { return ftruncate(old, end); }) != 0 ||
       Retried([&] { return systemCalls.fsync(old); }) != 0 ||
       systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) != 0) {
-    return FailedWithErrno();
+    return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
@@ -984,37 +996,32 @@ bool EndInPlace(Replacement& replacement, bool& confirmed) {
   }
   replacement.copyName[0] = '\0';
   // Until the removal is on the disk, a crash could bring the copy back.
-  confirmed =
-      SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) || FailedWithErrno();
+  confirmed = SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) ||
+              FailedWithErrno(replacement.error);
   return true;
 }
 
 }  // namespace
 
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  lastError = FileError::kNone;
   Clear(replacement);
+  replacement.error = FileError::kNone;
   replacement.kept[0] = '\0';
   CatchEndingSignals();
   if (BeginSteps(path, links, replacement)) {
     return true;
   }
-  const FileError cause = lastError;
   Undo(replacement);
-  lastError = cause;
   return false;
 }
 
 ReplacementEnd CommitReplacement(Replacement& replacement) {
-  lastError = FileError::kNone;
+  replacement.error = FileError::kNone;
   bool confirmed = true;
   const bool placed = replacement.inPlace ? EndInPlace(replacement, confirmed)
                                           : PutNewFileInPlace(replacement, confirmed);
   if (!placed) {
-    const FileError cause = lastError;
-    const ReplacementEnd end = Undo(replacement);
-    lastError = cause;
-    return end;
+    return Undo(replacement);
   }
   Finish(replacement);
   return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;

@@ -1,6 +1,6 @@
-// What the Win32 files of the platform layer share: the cause of the last
-// failure and how a system error becomes one, the handle inside a File, the
-// table of calls that tests replace, and the opening of a file on a disk.
+// What the Win32 files of the platform layer share: how a system error
+// becomes a cause, the handle inside a File, and the opening of a file on a
+// disk.
 // Only for src/platform/win32/.
 #pragma once
 
@@ -13,15 +13,14 @@
 
 namespace zorep::platform::win32 {
 
-// The cause of the most recent failure of a file operation (files.cpp).
-extern FileError lastError;  // NOLINT(bugprone-dynamic-static-initializers)
-
 inline HANDLE HandleOf(File file) {
   return reinterpret_cast<HANDLE>(file.handle);
 }
 
-inline File FileOf(HANDLE handle) {
-  return File{reinterpret_cast<std::intptr_t>(handle)};
+// The File of `handle`, with `error` telling why it is not open where it
+// is not.
+inline File FileOf(HANDLE handle, FileError error = FileError::kNone) {
+  return File{reinterpret_cast<std::intptr_t>(handle), error};
 }
 
 inline FileError ErrorOf(DWORD code) {
@@ -54,22 +53,28 @@ inline FileError ErrorOf(DWORD code) {
   }
 }
 
-inline bool Failed(FileError error) {
-  lastError = error;
+// Notes in `cause` why the call that just failed did so, unless it already
+// names an earlier failure of the same operation; returns false for
+// chaining.
+inline bool Failed(FileError& cause, FileError error) {
+  if (cause == FileError::kNone) {
+    cause = error;
+  }
   return false;
 }
 
-inline bool FailedWithLastError() {
-  return Failed(ErrorOf(GetLastError()));
+inline bool FailedWithLastError(FileError& cause) {
+  return Failed(cause, ErrorOf(GetLastError()));
 }
 
 // A function of kernel32 that older systems lack, or nullptr.
 
 // Only files on a disk are files here: a pipe, a console or a device would
 // make a read wait or mean nothing.  `path` is already in the system's form.
+// INVALID_HANDLE_VALUE, with `cause` telling why, when it cannot be opened.
 HANDLE OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
-                        DWORD flags);
+                        DWORD flags, FileError& cause);
 // As OpenDiskFileWide, for a UTF-8 `path`, opened without sharing.
-HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition);
+HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition, FileError& cause);
 
 }  // namespace zorep::platform::win32

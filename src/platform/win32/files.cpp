@@ -12,8 +12,6 @@
 
 namespace zorep::platform {
 
-FileError win32::lastError = FileError::kNone;
-
 namespace {
 
 SystemCalls systemCalls = {
@@ -30,71 +28,68 @@ using win32::Failed;
 using win32::FailedWithLastError;
 using win32::FileOf;
 using win32::HandleOf;
-using win32::lastError;
 using win32::OpenDiskFile;
 using win32::OpenDiskFileWide;
 
 HANDLE win32::OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
-                               DWORD flags) {
-  const HANDLE handle = systemCalls.createFile(path, access, share, nullptr, disposition,
-                                               FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+                               DWORD flags, FileError& cause) {
+  const HANDLE handle = FileSystemCalls().createFile(path, access, share, nullptr, disposition,
+                                                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    FailedWithLastError();
+    FailedWithLastError(cause);
     return handle;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    Failed(FileError::kNotRegularFile);
+    Failed(cause, FileError::kNotRegularFile);
     return INVALID_HANDLE_VALUE;
   }
   return handle;
 }
 
-HANDLE win32::OpenDiskFile(const char* path, DWORD access, DWORD disposition) {
+HANDLE win32::OpenDiskFile(const char* path, DWORD access, DWORD disposition, FileError& cause) {
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    FailedWithLastError();
+    FailedWithLastError(cause);
     return INVALID_HANDLE_VALUE;
   }
-  return OpenDiskFileWide(wide, access, 0, disposition, 0);
+  return OpenDiskFileWide(wide, access, 0, disposition, 0, cause);
 }
-
-// The full name of the file that `handle` is open on, into `destination`:
 
 bool IsOpen(File file) {
   return HandleOf(file) != INVALID_HANDLE_VALUE;
 }
 
-FileError LastFileError() {
-  return lastError;
-}
-
 File OpenForReading(const char* path) {
-  lastError = FileError::kNone;
+  FileError cause = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    FailedWithLastError();
-    return FileOf(INVALID_HANDLE_VALUE);
+    FailedWithLastError(cause);
+    return FileOf(INVALID_HANDLE_VALUE, cause);
   }
   // Other readers are welcome (two exports of one save never fail each
   // other); a writer is not, nor is a file another program writes.
-  return FileOf(OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  const HANDLE handle =
+      OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, cause);
+  return FileOf(handle, cause);
 }
 
 File OpenSharedForReading(const char* path) {
-  lastError = FileError::kNone;
+  FileError cause = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    FailedWithLastError();
-    return FileOf(INVALID_HANDLE_VALUE);
+    FailedWithLastError(cause);
+    return FileOf(INVALID_HANDLE_VALUE, cause);
   }
-  return FileOf(
-      OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0));
+  const HANDLE handle = OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         OPEN_EXISTING, 0, cause);
+  return FileOf(handle, cause);
 }
 
 File CreateForWriting(const char* path) {
-  lastError = FileError::kNone;
-  return FileOf(OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS));
+  FileError cause = FileError::kNone;
+  const HANDLE handle = OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS, cause);
+  return FileOf(handle, cause);
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
@@ -102,31 +97,21 @@ void SeekFromStart(File file, std::uint32_t offset) {
 }
 
 std::uint32_t ReadBytes(File file, void* buffer, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
   DWORD done = 0;
   if (!ReadFile(HandleOf(file), buffer, count, &done, nullptr)) {
-    FailedWithLastError();
     return 0;
-  }
-  if (done == count) {
-    lastError = before;
   }
   return done;
 }
 
-std::uint32_t WriteBytes(File file, const void* bytes, std::uint32_t count) {
-  const FileError before = lastError;
-  lastError = FileError::kNone;
+std::uint32_t WriteBytes(File& file, const void* bytes, std::uint32_t count) {
   DWORD done = 0;
-  if (!systemCalls.writeFile(HandleOf(file), bytes, count, &done, nullptr)) {
-    FailedWithLastError();
+  if (!FileSystemCalls().writeFile(HandleOf(file), bytes, count, &done, nullptr)) {
+    FailedWithLastError(file.error);
     return 0;
   }
   if (done < count) {
-    Failed(FileError::kNoSpace);  // a short write without a cause: the disk is full
-  } else {
-    lastError = before;
+    Failed(file.error, FileError::kNoSpace);  // a short write without a cause: the disk is full
   }
   return done;
 }
@@ -157,7 +142,7 @@ File OpenStandardStream(StandardStream which) {
   return FileOf(handle == nullptr ? INVALID_HANDLE_VALUE : handle);
 }
 
-bool WriteText(File file, const char* text, std::size_t length) {
+bool WriteText(File& file, const char* text, std::size_t length) {
   const HANDLE handle = HandleOf(file);
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode) == 0) {  // a file or a pipe: the bytes themselves
@@ -171,14 +156,14 @@ bool WriteText(File file, const char* text, std::size_t length) {
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide,
                                         static_cast<int>(std::size(wide)));
   if (units <= 0) {
-    return Failed(FileError::kOther);
+    return Failed(file.error, FileError::kOther);
   }
   const int mark = wide[0] == L'\xFEFF' ? 1 : 0;
   const auto count = static_cast<DWORD>(units - mark);
   DWORD written = 0;
   if (count > 0 &&
       (WriteConsoleW(handle, wide + mark, count, &written, nullptr) == 0 || written != count)) {
-    return FailedWithLastError();
+    return FailedWithLastError(file.error);
   }
   return true;
 }
@@ -194,12 +179,12 @@ void CloseFile(File file) {
   }
 }
 
-bool RemoveFile(const char* path) {
-  lastError = FileError::kNone;
+FileError RemoveFile(const char* path) {
+  FileError cause = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
-  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    return FailedWithLastError();
+  if (!ToSystemPath(path, wide, kWidePathCapacity) || FileSystemCalls().deleteFile(wide) == 0) {
+    FailedWithLastError(cause);
   }
-  return systemCalls.deleteFile(wide) != 0 || FailedWithLastError();
+  return cause;
 }
 }  // namespace zorep::platform

@@ -12,9 +12,6 @@
 
 namespace zorep::platform {
 
-using win32::Failed;
-using win32::FailedWithLastError;
-
 bool ReadWorkingFolder(char* buffer, std::size_t capacity) {
   if (capacity == 0) {
     return false;
@@ -53,7 +50,7 @@ bool CreateFolders(const char* path) {
   char partial[kPathCapacity];
   const std::size_t length = std::strlen(path);
   if (length + 1 > sizeof partial) {
-    return Failed(FileError::kNameTooLong);
+    return false;
   }
   std::memcpy(partial, path, length + 1);
   // Each folder in turn, from the first below the drive or share down; one
@@ -71,12 +68,12 @@ bool CreateFolders(const char* path) {
       // A share's server and name are no folders to make; a folder that
       // cannot be made shows below.
       if (i == length) {
-        return FailedWithLastError();
+        return false;
       }
     }
     partial[i] = kept;
   }
-  return IsFolder(path) || Failed(FileError::kNotRegularFile);
+  return IsFolder(path);
 }
 
 bool IsFolder(const char* path) {

@@ -22,7 +22,6 @@ using win32::Failed;
 using win32::FailedWithLastError;
 using win32::FileOf;
 using win32::HandleOf;
-using win32::lastError;
 using win32::OpenDiskFileWide;
 
 namespace {
@@ -62,15 +61,15 @@ std::uint32_t RandomNumber() {
 // The destination as the temporary names identify it: its full name, without
 // a long-path prefix and with ASCII letters in upper case, since Windows
 // takes names without regard to case.
-bool IdentifyDestination(const char* destination, std::uint64_t& identity) {
+bool IdentifyDestination(const char* destination, std::uint64_t& identity, FileError& cause) {
   wchar_t wide[kWidePathCapacity];
   static wchar_t full[kWidePathCapacity];
   if (!Utf8ToWide(destination, wide, kWidePathCapacity)) {
-    return FailedWithLastError();
+    return FailedWithLastError(cause);
   }
   const DWORD length = GetFullPathNameW(wide, kWidePathCapacity, full, nullptr);
   if (length == 0 || length >= kWidePathCapacity) {
-    return Failed(FileError::kNameTooLong);
+    return Failed(cause, FileError::kNameTooLong);
   }
   const wchar_t* name = full;
   if (std::wcsncmp(name, L"\\\\?\\UNC\\", 8) == 0) {
@@ -94,46 +93,50 @@ bool LeadsElsewhere(HANDLE handle, const char* name) {
   static char final[kReplacementNameCapacity];
   std::uint64_t opened = 0;
   std::uint64_t named = 0;
+  FileError ignored = FileError::kNone;
   return CopyText(final, sizeof final, name) && FinalName(handle, final) &&
-         IdentifyDestination(final, opened) && IdentifyDestination(name, named) && opened != named;
+         IdentifyDestination(final, opened, ignored) && IdentifyDestination(name, named, ignored) &&
+         opened != named;
 }
 
 // `name` in the folder of `destination`, into `path`.
-bool Beside(const char* destination, const char* name, char* path, std::size_t capacity) {
+bool Beside(const char* destination, const char* name, char* path, std::size_t capacity,
+            FileError& cause) {
   const auto prefix = static_cast<std::size_t>(FolderPartLength(destination) + 1);
   return TextBuilder(path, capacity).Append(destination, prefix).Append(name).Fits() ||
-         Failed(FileError::kNameTooLong);
+         Failed(cause, FileError::kNameTooLong);
 }
 
 // Creates a file of `kind` for the destination `identity` in the folder of
 // the file named `beside`, open without sharing; its name into `path`.
-HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind kind, char* path) {
+// INVALID_HANDLE_VALUE, with `cause` telling why, when that fails.
+HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind kind, char* path,
+                       FileError& cause) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     char name[kTemporaryNameLength + 1];
     FormatTemporaryName(name, identity, RandomNumber(), kind);
     wchar_t wide[kWidePathCapacity];
-    if (!Beside(beside, name, path, kReplacementNameCapacity)) {
+    if (!Beside(beside, name, path, kReplacementNameCapacity, cause)) {
       break;
     }
     if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-      FailedWithLastError();
+      FailedWithLastError(cause);
       break;
     }
     SetLastError(ERROR_SUCCESS);
+    FileError made = FileError::kNone;
     const HANDLE handle =
-        OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, 0);
+        OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW, 0, made);
     if (handle != INVALID_HANDLE_VALUE) {
       return handle;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      Failed(cause, made);
       break;
     }
-    lastError = FileError::kNone;
   }
-  if (lastError == FileError::kNone) {
-    Failed(FileError::kInUse);  // every name tried is another run's
-  }
+  Failed(cause, FileError::kInUse);  // unless it names why: every name tried is another run's
   path[0] = '\0';
   return INVALID_HANDLE_VALUE;
 }
@@ -141,19 +144,19 @@ HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind
 char copyBuffer[65536];
 
 // Writes all of `count` bytes to `file`.
-bool WriteAll(HANDLE file, const void* bytes, DWORD count) {
+bool WriteAll(HANDLE file, const void* bytes, DWORD count, FileError& cause) {
   DWORD put = 0;
   if (!FileSystemCalls().writeFile(file, bytes, count, &put, nullptr)) {
-    return FailedWithLastError();
+    return FailedWithLastError(cause);
   }
-  return put == count || Failed(FileError::kNoSpace);
+  return put == count || Failed(cause, FileError::kNoSpace);
 }
 
 // The header of a copy of the file `handle`, but for its length and checksum.
-bool IdentifyCopied(HANDLE handle, CopyHeader& header) {
+bool IdentifyCopied(HANDLE handle, CopyHeader& header, FileError& cause) {
   BY_HANDLE_FILE_INFORMATION information = {};
   if (!GetFileInformationByHandle(handle, &information)) {
-    return FailedWithLastError();
+    return FailedWithLastError(cause);
   }
   header = CopyHeader{};
   std::memcpy(header.mark, kCopyMark, sizeof header.mark);
@@ -168,27 +171,27 @@ bool IdentifyCopied(HANDLE handle, CopyHeader& header) {
 
 // Writes a whole copy of `old` into the new file `copy`: a header of zeros,
 // the old bytes, a flush, and only then the header itself, flushed too.
-bool WriteCopy(HANDLE old, HANDLE copy) {
+bool WriteCopy(HANDLE old, HANDLE copy, FileError& cause) {
   CopyHeader header;
   const CopyHeader unfinished = {};
-  if (!IdentifyCopied(old, header) ||
+  if (!IdentifyCopied(old, header, cause) ||
       SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      !WriteAll(copy, &unfinished, sizeof unfinished)) {
-    return lastError != FileError::kNone || FailedWithLastError();
+      !WriteAll(copy, &unfinished, sizeof unfinished, cause)) {
+    return FailedWithLastError(cause);  // unless an earlier step named why
   }
   std::uint64_t checksum = kIdentityStart;
   std::uint64_t length = 0;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(old, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
-      return FailedWithLastError();
+      return FailedWithLastError(cause);
     }
     if (got == 0) {
       break;
     }
     checksum = AddToChecksum(checksum, copyBuffer, got);
     length += got;
-    if (!WriteAll(copy, copyBuffer, got)) {
+    if (!WriteAll(copy, copyBuffer, got, cause)) {
       return false;
     }
   }
@@ -196,21 +199,23 @@ bool WriteCopy(HANDLE old, HANDLE copy) {
   header.checksum = checksum;
   if (!FileSystemCalls().flushFileBuffers(copy) ||
       SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    return FailedWithLastError();
+    return FailedWithLastError(cause);
   }
-  return WriteAll(copy, &header, sizeof header) &&
-         (FileSystemCalls().flushFileBuffers(copy) != 0 || FailedWithLastError());
+  return WriteAll(copy, &header, sizeof header, cause) &&
+         (FileSystemCalls().flushFileBuffers(copy) != 0 || FailedWithLastError(cause));
 }
 
 // True when `copy` is a whole copy of the very file `old`.
 bool CopyProvesItself(HANDLE copy, HANDLE old) {
+  FileError ignored = FileError::kNone;
   CopyHeader header;
   CopyHeader now;
   DWORD got = 0;
   LARGE_INTEGER size = {};
   if (SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
       !ReadFile(copy, &header, sizeof header, &got, nullptr) || got != sizeof header ||
-      !IdentifyCopied(old, now) || !NamesSameFile(header, now) || !GetFileSizeEx(copy, &size) ||
+      !IdentifyCopied(old, now, ignored) || !NamesSameFile(header, now) ||
+      !GetFileSizeEx(copy, &size) ||
       static_cast<std::uint64_t>(size.QuadPart) != kCopyStart + header.length) {
     return false;
   }
@@ -229,25 +234,25 @@ bool CopyProvesItself(HANDLE copy, HANDLE old) {
 
 // Writes the old bytes of `copy` back over those of `old` and cuts `old`
 // to their length, durably.
-bool CopyBack(HANDLE copy, HANDLE old) {
+bool CopyBack(HANDLE copy, HANDLE old, FileError& cause) {
   if (SetFilePointer(copy, kCopyStart, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
       SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    return FailedWithLastError();
+    return FailedWithLastError(cause);
   }
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(copy, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
-      return FailedWithLastError();
+      return FailedWithLastError(cause);
     }
     if (got == 0) {
       break;
     }
-    if (!WriteAll(old, copyBuffer, got)) {
+    if (!WriteAll(old, copyBuffer, got, cause)) {
       return false;
     }
   }
   return (SetEndOfFile(old) != 0 && FileSystemCalls().flushFileBuffers(old) != 0) ||
-         FailedWithLastError();
+         FailedWithLastError(cause);
 }
 
 // Where a killed run stopped between the two renames of ReplaceFileW, the
@@ -255,12 +260,13 @@ bool CopyBack(HANDLE copy, HANDLE old) {
 // that file is put back in its place before anything else.  An aside is
 // the old file itself, never a copy with a header.
 void PutAsideBack(const char* destination) {
+  FileError ignored = FileError::kNone;  // what cannot be put back stays for the sweep
   wchar_t wide[kWidePathCapacity];
   std::uint64_t identity = 0;
   if (!ToSystemPath(destination, wide, kWidePathCapacity) ||
       GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES ||
-      GetLastError() != ERROR_FILE_NOT_FOUND || !IdentifyDestination(destination, identity)) {
-    lastError = FileError::kNone;
+      GetLastError() != ERROR_FILE_NOT_FOUND ||
+      !IdentifyDestination(destination, identity, ignored)) {
     return;
   }
   struct Search {
@@ -304,31 +310,30 @@ void PutAsideBack(const char* destination) {
                FileSystemCalls().moveFile(aside, search.wide, MOVEFILE_WRITE_THROUGH) == 0;
       },
       &search);
-  lastError = FileError::kNone;
 }
 
 // Removes the file open as `handle` (with delete access) once it is closed.
-bool RemoveWhenClosed(HANDLE handle) {
+bool RemoveWhenClosed(HANDLE handle, FileError& cause) {
   FILE_DISPOSITION_INFO disposition = {TRUE};
   return FileSystemCalls().setFileInformation(handle, FileDispositionInfo, &disposition,
                                               sizeof disposition) != 0 ||
-         FailedWithLastError();
+         FailedWithLastError(cause);
 }
 
 // The folder for the copy of a file whose own folder takes no new files,
 // ending in a separator: %LOCALAPPDATA%\zorep, the user's own, made first
 // when `make`.  Never the temporary folder, which cleaners empty.
-bool StateFolder(char* folder, std::size_t capacity, bool make) {
+bool StateFolder(char* folder, std::size_t capacity, bool make, FileError& cause) {
   char state[kPathCapacity];
   if (!ReadUserStateFolder(state, sizeof state) ||
       !TextBuilder(folder, capacity).Append(state).Append("\\zorep").Fits()) {
-    return make && Failed(FileError::kMissing);
+    return make && Failed(cause, FileError::kMissing);
   }
   if (make ? !CreateFolders(folder) : !IsFolder(folder)) {
     return false;
   }
   std::size_t used = std::strlen(folder);
-  return AppendBytes(folder, capacity, used, "\\", 1) || Failed(FileError::kNameTooLong);
+  return AppendBytes(folder, capacity, used, "\\", 1) || Failed(cause, FileError::kNameTooLong);
 }
 
 struct SweepState {
@@ -372,7 +377,8 @@ bool SweepOne(void* context, const char* name) {
     } else if (sweep.old == INVALID_HANDLE_VALUE || !CopyProvesItself(leftover, sweep.old)) {
       // Not a whole copy of this file: never written anywhere, and said.
       CopyText(sweep.replacement->kept, sizeof sweep.replacement->kept, path);
-    } else if (!CopyBack(leftover, sweep.old) || !RemoveWhenClosed(leftover)) {
+    } else if (!CopyBack(leftover, sweep.old, sweep.replacement->error) ||
+               !RemoveWhenClosed(leftover, sweep.replacement->error)) {
       // Not written back (the copy stays, for a later run), or not removed.
       sweep.swept = false;
     }
@@ -397,7 +403,7 @@ bool Sweep(const char* folder, Replacement& replacement, HANDLE old, bool copies
 // the user's state folder.
 bool SweepLeftovers(Replacement& replacement) {
   char folder[kReplacementNameCapacity];
-  if (!Beside(replacement.destination, "", folder, sizeof folder)) {
+  if (!Beside(replacement.destination, "", folder, sizeof folder, replacement.error)) {
     return false;
   }
   const HANDLE old = replacement.existed ? HandleOf(replacement.held) : INVALID_HANDLE_VALUE;
@@ -405,7 +411,8 @@ bool SweepLeftovers(Replacement& replacement) {
     return false;
   }
   char state[kReplacementNameCapacity];
-  return !StateFolder(state, sizeof state, false) || Sweep(state, replacement, old, true);
+  FileError none = FileError::kNone;  // no state folder: nothing there to sweep
+  return !StateFolder(state, sizeof state, false, none) || Sweep(state, replacement, old, true);
 }
 
 void Clear(Replacement& replacement) {
@@ -440,7 +447,7 @@ void Finish(Replacement& replacement) {
 // could not be written back, the copy stays, named in `kept`.  The cause
 // of what led here stays.
 ReplacementEnd Undo(Replacement& replacement) {
-  const FileError cause = lastError;
+  FileError ignored = FileError::kNone;  // the cause of what led here is the one told
   bool clean = true;
   if (replacement.temporary[0] != '\0') {
     CloseFile(replacement.file);
@@ -451,16 +458,15 @@ ReplacementEnd Undo(Replacement& replacement) {
   }
   if (replacement.copyName[0] != '\0') {
     // A copy whose bytes are not back stays, for the next run to write back.
-    if (replacement.inPlace && !CopyBack(HandleOf(replacement.copy), HandleOf(replacement.held))) {
+    if (replacement.inPlace &&
+        !CopyBack(HandleOf(replacement.copy), HandleOf(replacement.held), ignored)) {
       CopyText(replacement.kept, sizeof replacement.kept, replacement.copyName);
       Finish(replacement);
-      lastError = cause;
       return ReplacementEnd::kIncomplete;
     }
-    clean = RemoveWhenClosed(HandleOf(replacement.copy)) && clean;
+    clean = RemoveWhenClosed(HandleOf(replacement.copy), ignored) && clean;
   }
   Finish(replacement);
-  lastError = cause;
   return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
 }
 
@@ -468,28 +474,33 @@ ReplacementEnd Undo(Replacement& replacement) {
 // in the user's state folder when its folder takes no new files.
 bool BeginInPlace(Replacement& replacement) {
   HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
-                                replacement.copyName);
+                                replacement.copyName, replacement.error);
   if (copy == INVALID_HANDLE_VALUE) {
-    char temporary[kReplacementNameCapacity];
-    char inside[kReplacementNameCapacity];
-    if (lastError != FileError::kNoAccess || !StateFolder(temporary, sizeof temporary, true) ||
-        !TextBuilder(inside).Append(temporary).Append("x").Fits()) {
+    if (replacement.error != FileError::kNoAccess) {
       return false;
     }
-    lastError = FileError::kNone;
-    copy =
-        CreateTemporary(inside, replacement.identity, TemporaryKind::kCopy, replacement.copyName);
+    replacement.error = FileError::kNone;
+    char temporary[kReplacementNameCapacity];
+    char inside[kReplacementNameCapacity];
+    if (!StateFolder(temporary, sizeof temporary, true, replacement.error)) {
+      return FailedWithLastError(replacement.error);  // unless it named why
+    }
+    if (!TextBuilder(inside).Append(temporary).Append("x").Fits()) {
+      return Failed(replacement.error, FileError::kNameTooLong);
+    }
+    copy = CreateTemporary(inside, replacement.identity, TemporaryKind::kCopy, replacement.copyName,
+                           replacement.error);
     if (copy == INVALID_HANDLE_VALUE) {
       return false;
     }
   }
   replacement.copy = FileOf(copy);
   const HANDLE old = HandleOf(replacement.held);
-  if (!WriteCopy(old, copy)) {
+  if (!WriteCopy(old, copy, replacement.error)) {
     return false;
   }
   if (SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   replacement.inPlace = true;
   replacement.file = replacement.held;
@@ -498,22 +509,22 @@ bool BeginInPlace(Replacement& replacement) {
 
 bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (std::strlen(path) + 1 > kPathCapacity) {
-    return Failed(FileError::kNameTooLong);
+    return Failed(replacement.error, FileError::kNameTooLong);
   }
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   // The full name, separators and all in the system's form: the new file
   // goes into its folder.
   static wchar_t full[kWidePathCapacity];
   const DWORD fullLength = GetFullPathNameW(wide, kWidePathCapacity, full, nullptr);
   if (fullLength == 0) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   if (fullLength >= kWidePathCapacity ||
       !WideToUtf8(full, replacement.destination, kPathCapacity)) {
-    return Failed(FileError::kNameTooLong);
+    return Failed(replacement.error, FileError::kNameTooLong);
   }
   PutAsideBack(replacement.destination);
   // An existing file must be a file on a disk that nobody holds, and that
@@ -525,7 +536,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
           FILE_ATTRIBUTE_DIRECTORY) {
-    return Failed(FileError::kNotRegularFile);
+    return Failed(replacement.error, FileError::kNotRegularFile);
   }
   // A link in place of a file of our own is replaced itself, never
   // followed.  A link chosen as the report's name leads to the file that is
@@ -533,24 +544,24 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   // one of the host, which Windows' calls do not show as a link but resolve
   // all the same.
   const DWORD linkFlag = links == LinkUse::kReplaceLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+  FileError opening = FileError::kNone;
   const HANDLE old =
-      OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, linkFlag);
+      OpenDiskFileWide(wide, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, linkFlag, opening);
   if (old == INVALID_HANDLE_VALUE) {
-    if (lastError == FileError::kNoAccess) {
+    if (opening == FileError::kNoAccess) {
       // One that may be read but not written is read-only.
       const HANDLE reading = FileSystemCalls().createFile(
           wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | linkFlag, nullptr);
       if (reading != INVALID_HANDLE_VALUE) {
         CloseHandle(reading);
-        return Failed(FileError::kReadOnly);
+        return Failed(replacement.error, FileError::kReadOnly);
       }
-      return Failed(FileError::kNoAccess);
+      return Failed(replacement.error, FileError::kNoAccess);
     }
-    if (lastError != FileError::kMissing) {
-      return false;
+    if (opening != FileError::kMissing) {
+      return Failed(replacement.error, opening);
     }
-    lastError = FileError::kNone;
   } else {
     replacement.held = FileOf(old);
     replacement.existed = true;
@@ -561,11 +572,11 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   BY_HANDLE_FILE_INFORMATION information = {};
   if (replacement.existed) {
     if (!GetFileInformationByHandle(old, &information)) {
-      return FailedWithLastError();
+      return FailedWithLastError(replacement.error);
     }
     // The attribute says so, even where the system lets this process write.
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return Failed(FileError::kReadOnly);
+      return Failed(replacement.error, FileError::kReadOnly);
     }
     replacement.attributes = information.dwFileAttributes;
     replacement.created =
@@ -575,7 +586,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
                        ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
                         LeadsElsewhere(old, replacement.destination));
   }
-  if (!IdentifyDestination(replacement.destination, replacement.identity) ||
+  if (!IdentifyDestination(replacement.destination, replacement.identity, replacement.error) ||
       !SweepLeftovers(replacement)) {
     return false;
   }
@@ -589,11 +600,17 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   if (mayWriteInPlace && information.nNumberOfLinks > 1) {
     return BeginInPlace(replacement);
   }
-  const HANDLE made = CreateTemporary(replacement.destination, replacement.identity,
-                                      TemporaryKind::kNewFile, replacement.temporary);
+  const HANDLE made =
+      CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kNewFile,
+                      replacement.temporary, replacement.error);
   if (made == INVALID_HANDLE_VALUE) {
-    // A folder that takes no new files.
-    return mayWriteInPlace && lastError == FileError::kNoAccess && BeginInPlace(replacement);
+    // A folder that takes no new files: the old file written in place, and
+    // only what fails there is told.
+    if (!mayWriteInPlace || replacement.error != FileError::kNoAccess) {
+      return false;
+    }
+    replacement.error = FileError::kNone;
+    return BeginInPlace(replacement);
   }
   replacement.file = FileOf(made);
   return true;
@@ -602,7 +619,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
 // Gives the new file the old one's attributes and creation time, which
 // ReplaceFileW does not keep everywhere (Wine keeps neither), and the
 // archive attribute, which any file that is written gets.
-bool KeepAttributes(const Replacement& replacement) {
+bool KeepAttributes(Replacement& replacement) {
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO basic = {};
@@ -610,7 +627,7 @@ bool KeepAttributes(const Replacement& replacement) {
   basic.FileAttributes = (replacement.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
   return FileSystemCalls().setFileInformation(HandleOf(replacement.file), FileBasicInfo, &basic,
                                               sizeof basic) != 0 ||
-         FailedWithLastError();
+         FailedWithLastError(replacement.error);
 }
 
 // Puts the new file in place.  False when it is not; `confirmed` tells
@@ -619,24 +636,24 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const HANDLE made = HandleOf(replacement.file);
   const bool keep = replacement.existed && !replacement.link;
   if (!FileSystemCalls().flushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   // Both close just before the step, which needs them closed.
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
-  const bool closed = CloseHandle(made) != 0 || FailedWithLastError();
+  const bool closed = CloseHandle(made) != 0 || FailedWithLastError(replacement.error);
   CloseFile(replacement.held);
   replacement.held = FileOf(INVALID_HANDLE_VALUE);
   wchar_t from[kWidePathCapacity];
   wchar_t to[kWidePathCapacity];
   if (!closed || !ToSystemPath(replacement.temporary, from, kWidePathCapacity) ||
       !ToSystemPath(replacement.destination, to, kWidePathCapacity)) {
-    return closed ? FailedWithLastError() : false;
+    return FailedWithLastError(replacement.error);  // unless the close named why
   }
   if (!replacement.existed || replacement.link) {
     // Nothing may take the place of a file that was not there.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacement.link ? MOVEFILE_REPLACE_EXISTING : 0);
     if (FileSystemCalls().moveFile(from, to, flags) == 0) {
-      return FailedWithLastError();
+      return FailedWithLastError(replacement.error);
     }
     replacement.temporary[0] = '\0';
     return true;
@@ -649,11 +666,11 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   char name[kTemporaryNameLength + 1];
   FormatTemporaryName(name, replacement.identity, RandomNumber(), TemporaryKind::kCopy);
   wchar_t wideAside[kWidePathCapacity];
-  if (!Beside(replacement.destination, name, aside, sizeof aside)) {
+  if (!Beside(replacement.destination, name, aside, sizeof aside, replacement.error)) {
     return false;
   }
   if (!ToSystemPath(aside, wideAside, kWidePathCapacity)) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   if (FileSystemCalls().replaceFile(to, from, wideAside, 0, nullptr, nullptr) == 0) {
     const DWORD error = GetLastError();
@@ -661,7 +678,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
       FileSystemCalls().moveFile(wideAside, to, MOVEFILE_WRITE_THROUGH);  // the old file back
     }
     SetLastError(error);
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
   replacement.temporary[0] = '\0';
   FileSystemCalls().deleteFile(wideAside);  // or a later run's sweep removes it
@@ -671,7 +688,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   confirmed = placed != INVALID_HANDLE_VALUE && FileSystemCalls().flushFileBuffers(placed) != 0;
   if (!confirmed) {
-    FailedWithLastError();
+    FailedWithLastError(replacement.error);
   }
   if (placed != INVALID_HANDLE_VALUE) {
     CloseHandle(placed);
@@ -683,9 +700,9 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 bool EndInPlace(Replacement& replacement) {
   const HANDLE old = HandleOf(replacement.held);
   if (!SetEndOfFile(old) || !FileSystemCalls().flushFileBuffers(old)) {
-    return FailedWithLastError();
+    return FailedWithLastError(replacement.error);
   }
-  if (!RemoveWhenClosed(HandleOf(replacement.copy))) {
+  if (!RemoveWhenClosed(HandleOf(replacement.copy), replacement.error)) {
     return false;
   }
   replacement.copyName[0] = '\0';
@@ -695,8 +712,8 @@ bool EndInPlace(Replacement& replacement) {
 }  // namespace
 
 bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  lastError = FileError::kNone;
   Clear(replacement);
+  replacement.error = FileError::kNone;
   replacement.kept[0] = '\0';
   if (BeginSteps(path, links, replacement)) {
     return true;
@@ -706,7 +723,7 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
 }
 
 ReplacementEnd CommitReplacement(Replacement& replacement) {
-  lastError = FileError::kNone;
+  replacement.error = FileError::kNone;
   bool confirmed = true;
   const bool placed =
       replacement.inPlace ? EndInPlace(replacement) : PutNewFileInPlace(replacement, confirmed);

@@ -180,7 +180,7 @@ int UsageError(const Words& words, ui::ShowLine show, const CommandLine& line) {
 // Writes `text` to standard output; status 0, or 1 when it did not go out
 // whole.  Without standard output, `show` shows `boxText` (`text` when null).
 int Print(const Words& words, ui::ShowLine show, const char* text, const char* boxText = nullptr) {
-  const platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
+  platform::File output = platform::OpenStandardStream(platform::StandardStream::kOutput);
   if (platform::IsOpen(output) && platform::WriteText(output, text, std::strlen(text))) {
     return 0;
   }
