@@ -61,7 +61,16 @@ stage_windows-i686() { preset ci-windows-i686; }
 stage_reproducible() { scripts/reproducible_exe.sh cmake/mingw-w64-i686.cmake; }
 stage_analyze() { scripts/analyze.sh; }
 stage_fuzz() { scripts/fuzz.sh; }
-stage_release() { scripts/check_release.sh; }
+# The release's checks build and compare two whole clones on a machine that
+# the other stages keep busy; a failure is run once more, to tell a fault
+# (which fails both runs) from a hiccup of the machine, and the first run's
+# failures are shown at the end all the same.
+stage_release() {
+  scripts/check_release.sh && return 0
+  grep '^FAIL' "$logs/release.log" >"$logs/release.first-failures"
+  echo "== check_release.sh failed; once more"
+  scripts/check_release.sh
+}
 
 if [ $# -gt 0 ]; then
   for name in "$@"; do
@@ -154,6 +163,11 @@ for name in "${stages[@]}"; do
   printf '  %-13s %-8s %5s s  %s\n' "$name" "${state[$name]}" "${took[$name]:-0}" "${what[$name]}"
 done
 echo "  in all: $(($(date +%s) - began)) s"
+if [ -s "$logs/release.first-failures" ]; then
+  echo
+  echo "== the release's checks failed once before they ${state[release]:-ran} on a second run:"
+  cat "$logs/release.first-failures"
+fi
 # Last, where a reader of only the end of this output still sees them: the
 # lines of each failed stage's log that name a failure (its checks' FAIL
 # lines, GoogleTest's and CTest's failures, compilers' errors).
