@@ -14,6 +14,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace zorep::platform::posix {
@@ -47,16 +48,6 @@ inline FileError ErrorOf(int number) {
     default:
       return FileError::kOther;
   }
-}
-
-// Notes in `cause` why the call that just failed did so, unless it already
-// names an earlier failure of the same operation; returns false for
-// chaining.
-inline bool Failed(FileError& cause, FileError error) {
-  if (cause == FileError::kNone) {
-    cause = error;
-  }
-  return false;
 }
 
 inline bool FailedWithErrno(FileError& cause) {

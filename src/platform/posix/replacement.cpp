@@ -24,13 +24,13 @@
 #include "platform/platform.h"
 #include "platform/posix/file_layer.h"
 #include "platform/posix/system_calls.h"
+#include "platform/replacement_steps.h"
 #include "platform/temporary_name.h"
 
 namespace zorep::platform {
 
 using posix::CopyName;
 using posix::DescriptorOf;
-using posix::Failed;
 using posix::FailedWithErrno;
 using posix::FolderPrefixLength;
 using posix::HasNoRecordLock;
@@ -103,60 +103,16 @@ class SignalsHeldBack {
   sigset_t previous_;
 };
 
-constexpr off_t kCopyBytes = kCopyStart;  // where a copy's old bytes start
-
-// Writes the bytes of `from` from `start` on over those of `to` from its
-// start, through the table's writes, and cuts `to` to their length, with
-// calls that a signal handler may make: the old bytes written back from a
-// copy (`start` past its header).  False, with errno telling why, when that
-// fails.
-bool CopyWhole(int from, off_t start, int to, char* buffer, std::size_t capacity) {
-  if (lseek(to, 0, SEEK_SET) != 0) {
-    return false;
-  }
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t got = pread(from, buffer, capacity, start + offset);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put =
-          systemCalls.write(to, buffer + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) {
-        continue;
-      }
-      if (put <= 0) {
-        if (put == 0) {
-          errno = ENOSPC;
-        }
-        return false;
-      }
-      done += put;
-    }
-    offset += static_cast<off_t>(got);
-  }
-  return ftruncate(to, offset) == 0;
-}
-
-// The buffer of every copy outside the signal handler, which has its own.
-char copyBuffer[65536];
-
 extern "C" void UndoAndEnd(int signal) {
   static char buffer[16384];
   if (newFilePending != 0) {
     unlinkat(pendingFolder, pendingName, 0);
     newFilePending = 0;
   }
+  FileError ignored = FileError::kNone;
   if (copyPending == kWriteBackCopy &&
-      !(CopyWhole(pendingCopy, kCopyBytes, pendingOld, buffer, sizeof buffer) &&
-        fsync(pendingOld) == 0)) {
+      !steps::WriteBack(File{pendingCopy, FileError::kNone}, File{pendingOld, FileError::kNone},
+                        buffer, sizeof buffer, ignored)) {
     copyPending = 0;  // the copy stays, for the next replacement to write back
   }
   if (copyPending != 0) {
@@ -326,103 +282,6 @@ void NoteKept(Replacement& replacement, bool inStateFolder, const char* name) {
   kept.Append(name);
 }
 
-// The header of a copy of the file `descriptor`, but for its length and
-// checksum.
-bool IdentifyCopied(int descriptor, CopyHeader& header) {
-  struct stat status;
-  if (fstat(descriptor, &status) != 0) {
-    return false;
-  }
-  header = CopyHeader{};
-  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
-  header.device = status.st_dev;
-  header.inode = status.st_ino;
-  struct statx extended = {};
-  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 &&
-      (extended.stx_mask & STATX_BTIME) != 0) {
-    header.birth = static_cast<std::uint64_t>(extended.stx_btime.tv_sec) * 1000000000U +
-                   extended.stx_btime.tv_nsec;
-  }
-  int generation = 0;
-  if (ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0) {
-    header.generation = static_cast<std::uint32_t>(generation);
-  }
-  return true;
-}
-
-// Writes a whole copy of `old` into `copy`: its header, then its bytes.
-// False, with errno telling why, when that fails.
-bool WriteCopy(int old, int copy) {
-  CopyHeader header;
-  if (!IdentifyCopied(old, header)) {
-    return false;
-  }
-  const CopyHeader unfinished = {};  // never proves itself until the end
-  for (off_t done = 0; done < kCopyBytes;) {
-    const ssize_t put = Retried([&] {
-      return systemCalls.write(copy, reinterpret_cast<const char*>(&unfinished) + done,
-                               static_cast<std::size_t>(kCopyBytes - done));
-    });
-    if (put <= 0) {
-      errno = put == 0 ? ENOSPC : errno;
-      return false;
-    }
-    done += put;
-  }
-  std::uint64_t checksum = kIdentityStart;
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t got = Retried([&] { return pread(old, copyBuffer, sizeof copyBuffer, offset); });
-    if (got < 0) {
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = Retried([&] {
-        return systemCalls.write(copy, copyBuffer + done, static_cast<std::size_t>(got - done));
-      });
-      if (put <= 0) {
-        errno = put == 0 ? ENOSPC : errno;
-        return false;
-      }
-      done += put;
-    }
-    offset += got;
-  }
-  header.length = static_cast<std::uint64_t>(offset);
-  header.checksum = checksum;
-  return Retried([&] { return pwrite(copy, &header, sizeof header, 0); }) ==
-         static_cast<ssize_t>(sizeof header);
-}
-
-// True when `copy` is a whole copy of the very file `old`: its header is
-// one of a copy, names that file's identity now, and its length and
-// checksum are those of the bytes that follow it.
-bool CopyProvesItself(int copy, int old) {
-  CopyHeader header;
-  CopyHeader now;
-  struct stat status;
-  if (Retried([&] { return pread(copy, &header, sizeof header, 0); }) !=
-          static_cast<ssize_t>(sizeof header) ||
-      !IdentifyCopied(old, now) || !NamesSameFile(header, now) || fstat(copy, &status) != 0 ||
-      static_cast<std::uint64_t>(status.st_size) != kCopyStart + header.length) {
-    return false;
-  }
-  std::uint64_t checksum = kIdentityStart;
-  for (off_t offset = kCopyBytes; offset < status.st_size;) {
-    const ssize_t got = Retried([&] { return pread(copy, copyBuffer, sizeof copyBuffer, offset); });
-    if (got <= 0) {
-      return false;
-    }
-    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
-    offset += got;
-  }
-  return checksum == header.checksum;
-}
-
 // What a sweep of one folder looks for.
 struct SweepScope {
   Replacement* replacement;  // the destination's, whose `kept` names a copy left as it is
@@ -475,10 +334,12 @@ bool Sweep(int folder, const SweepScope& scope) {
         fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, named);
     if (leftover && newFile) {
       systemCalls.unlink(folder, name);  // or it stays for a later run
-    } else if (leftover && scope.old >= 0 && CopyProvesItself(descriptor, scope.old)) {
+    } else if (leftover && scope.old >= 0 &&
+               steps::CopyProvesItself(File{descriptor, FileError::kNone},
+                                       File{scope.old, FileError::kNone})) {
       // The old bytes of a file that a killed run was writing in place.
-      if (CopyWhole(descriptor, kCopyBytes, scope.old, copyBuffer, sizeof copyBuffer) &&
-          Retried([&] { return systemCalls.fsync(scope.old); }) == 0 &&
+      if (steps::WriteBack(File{descriptor, FileError::kNone}, File{scope.old, FileError::kNone},
+                           scope.replacement->error) &&
           systemCalls.unlink(folder, name) == 0) {
         wroteBack = true;
       } else {
@@ -520,7 +381,9 @@ bool SweepLeftovers(Replacement& replacement, uid_t owner) {
   return swept;
 }
 
-void Clear(Replacement& replacement) {
+}  // namespace
+
+void steps::Clear(Replacement& replacement) {
   replacement.file = File{kNoDescriptor, FileError::kNone};
   replacement.held = File{kNoDescriptor, FileError::kNone};
   replacement.copy = File{kNoDescriptor, FileError::kNone};
@@ -539,8 +402,7 @@ void Clear(Replacement& replacement) {
   replacement.folderPath[0] = '\0';
 }
 
-// Lets everything go that a replacement holds.
-void Finish(Replacement& replacement) {
+void steps::Finish(Replacement& replacement) {
   {
     SignalsHeldBack heldBack;
     newFilePending = 0;
@@ -560,35 +422,91 @@ void Finish(Replacement& replacement) {
   Clear(replacement);
 }
 
-// Undoes what a replacement made: the new file removed; the old bytes
-// written back from the copy, and the copy removed.  Where the old bytes
-// could not be written back, the copy stays, named in `kept`, for the next
-// run to write back.  Calls no Failed: the cause of what led here stays.
-ReplacementEnd Undo(Replacement& replacement) {
-  const int folder = static_cast<int>(replacement.folder);
-  const int copyFolder = static_cast<int>(replacement.copyFolder);
-  bool clean = true;
-  if (replacement.temporary[0] != '\0') {
-    CloseFile(replacement.file);
-    replacement.file = File{kNoDescriptor, FileError::kNone};
-    clean = systemCalls.unlink(folder, replacement.temporary) == 0 || errno == ENOENT;
-  }
-  if (replacement.copyName[0] != '\0') {
-    const bool oldBytesBack =
-        !replacement.inPlace ||
-        (CopyWhole(DescriptorOf(replacement.copy), kCopyBytes, DescriptorOf(replacement.held),
-                   copyBuffer, sizeof copyBuffer) &&
-         Retried([&] { return fsync(DescriptorOf(replacement.held)); }) == 0);
-    if (!oldBytesBack) {
-      NoteKept(replacement, copyFolder != folder, replacement.copyName);
-      Finish(replacement);
-      return ReplacementEnd::kIncomplete;
-    }
-    clean = (systemCalls.unlink(copyFolder, replacement.copyName) == 0 || errno == ENOENT) && clean;
-  }
-  Finish(replacement);
-  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+bool steps::RemoveNewFile(Replacement& replacement) {
+  CloseFile(replacement.file);
+  replacement.file = File{kNoDescriptor, FileError::kNone};
+  return systemCalls.unlink(static_cast<int>(replacement.folder), replacement.temporary) == 0 ||
+         errno == ENOENT;
 }
+
+bool steps::RemoveCopy(Replacement& replacement) {
+  return systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) == 0 ||
+         errno == ENOENT;
+}
+
+void steps::KeepCopy(Replacement& replacement) {
+  NoteKept(replacement, replacement.copyFolder != replacement.folder, replacement.copyName);
+}
+
+void steps::Prepare() {
+  CatchEndingSignals();
+}
+
+// The calls on an open file that a copy is made of.
+
+std::int64_t steps::ReadAt(File file, std::uint64_t offset, void* buffer, std::uint32_t count) {
+  return Retried(
+      [&] { return pread(DescriptorOf(file), buffer, count, static_cast<off_t>(offset)); });
+}
+
+bool steps::WriteAll(File file, const void* bytes, std::uint32_t count, FileError& cause) {
+  for (std::uint32_t done = 0; done < count;) {
+    const ssize_t put = Retried([&] {
+      return systemCalls.write(DescriptorOf(file), static_cast<const char*>(bytes) + done,
+                               count - done);
+    });
+    if (put <= 0) {
+      return put == 0 ? Failed(cause, FileError::kNoSpace) : FailedWithErrno(cause);
+    }
+    done += static_cast<std::uint32_t>(put);
+  }
+  return true;
+}
+
+bool steps::SeekTo(File file, std::uint64_t offset, FileError& cause) {
+  return lseek(DescriptorOf(file), static_cast<off_t>(offset), SEEK_SET) >= 0 ||
+         FailedWithErrno(cause);
+}
+
+bool steps::CutAt(File file, std::uint64_t length, FileError& cause) {
+  return Retried([&] { return ftruncate(DescriptorOf(file), static_cast<off_t>(length)); }) == 0 ||
+         FailedWithErrno(cause);
+}
+
+bool steps::Flush(File file, FileError& cause) {
+  return Retried([&] { return systemCalls.fsync(DescriptorOf(file)); }) == 0 ||
+         FailedWithErrno(cause);
+}
+
+std::int64_t steps::LengthOf(File file) {
+  struct stat status;
+  return fstat(DescriptorOf(file), &status) == 0 ? status.st_size : -1;
+}
+
+bool steps::IdentifyCopied(File file, CopyHeader& header, FileError& cause) {
+  const int descriptor = DescriptorOf(file);
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    return FailedWithErrno(cause);
+  }
+  header = CopyHeader{};
+  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
+  header.device = status.st_dev;
+  header.inode = status.st_ino;
+  struct statx extended = {};
+  if (statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &extended) == 0 &&
+      (extended.stx_mask & STATX_BTIME) != 0) {
+    header.birth = static_cast<std::uint64_t>(extended.stx_btime.tv_sec) * 1000000000U +
+                   extended.stx_btime.tv_nsec;
+  }
+  int generation = 0;
+  if (ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0) {
+    header.generation = static_cast<std::uint32_t>(generation);
+  }
+  return true;
+}
+
+namespace {
 
 // What keeping an old file's identity on a new file came to.
 enum class Kept { kYes, kNot, kFailed };
@@ -827,9 +745,7 @@ bool BeginInPlace(Replacement& replacement) {
   }
   replacement.copy = File{copy, FileError::kNone};
   const int copyFolder = static_cast<int>(replacement.copyFolder);
-  if (!(WriteCopy(old, copy) || FailedWithErrno(replacement.error)) ||
-      !(Retried([&] { return systemCalls.fsync(copy); }) == 0 ||
-        FailedWithErrno(replacement.error))) {
+  if (!steps::WriteCopy(replacement.held, replacement.copy, replacement.error)) {
     return false;
   }
   char copyName[kTemporaryNameLength + 1];
@@ -862,7 +778,9 @@ bool BeginInPlace(Replacement& replacement) {
   return true;
 }
 
-bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
+}  // namespace
+
+bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   // Every step goes through the folder as the kernel opened it: no name is
   // ever looked up twice, and no link is read here.
   if (!OpenFolderOf(path, replacement)) {
@@ -952,7 +870,7 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
 
 // Puts the new file in place.  False when it is not; `confirmed` tells
 // whether the system confirmed that the step reached the disk.
-bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
+bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const int made = DescriptorOf(replacement.file);
   const int folder = static_cast<int>(replacement.folder);
   if (Retried([&] { return systemCalls.fsync(made); }) != 0) {
@@ -982,7 +900,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 }
 
 // Makes the content written in place durable and removes the copy.
-bool EndInPlace(Replacement& replacement, bool& confirmed) {
+bool steps::EndInPlace(Replacement& replacement, bool& confirmed) {
   const int old = DescriptorOf(replacement.held);
   const off_t end = lseek(old, 0, SEEK_CUR);
   if (end < 0 || Retried([&] { return ftruncate(old, end); }) != 0 ||
@@ -999,36 +917,6 @@ bool EndInPlace(Replacement& replacement, bool& confirmed) {
   confirmed = SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) ||
               FailedWithErrno(replacement.error);
   return true;
-}
-
-}  // namespace
-
-bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  Clear(replacement);
-  replacement.error = FileError::kNone;
-  replacement.kept[0] = '\0';
-  CatchEndingSignals();
-  if (BeginSteps(path, links, replacement)) {
-    return true;
-  }
-  Undo(replacement);
-  return false;
-}
-
-ReplacementEnd CommitReplacement(Replacement& replacement) {
-  replacement.error = FileError::kNone;
-  bool confirmed = true;
-  const bool placed = replacement.inPlace ? EndInPlace(replacement, confirmed)
-                                          : PutNewFileInPlace(replacement, confirmed);
-  if (!placed) {
-    return Undo(replacement);
-  }
-  Finish(replacement);
-  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
-}
-
-ReplacementEnd AbandonReplacement(Replacement& replacement) {
-  return Undo(replacement);
 }
 
 }  // namespace zorep::platform

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/win32/system_calls.h"
 
@@ -51,16 +52,6 @@ inline FileError ErrorOf(DWORD code) {
     default:
       return FileError::kOther;
   }
-}
-
-// Notes in `cause` why the call that just failed did so, unless it already
-// names an earlier failure of the same operation; returns false for
-// chaining.
-inline bool Failed(FileError& cause, FileError error) {
-  if (cause == FileError::kNone) {
-    cause = error;
-  }
-  return false;
 }
 
 inline bool FailedWithLastError(FileError& cause) {

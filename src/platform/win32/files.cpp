@@ -24,7 +24,6 @@ SystemCalls& FileSystemCalls() {
   return systemCalls;
 }
 
-using win32::Failed;
 using win32::FailedWithLastError;
 using win32::FileOf;
 using win32::HandleOf;

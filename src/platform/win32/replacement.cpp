@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "platform/copy_header.h"
 #include "platform/platform.h"
+#include "platform/replacement_steps.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/file_layer.h"
 #include "platform/win32/system_calls.h"
@@ -18,7 +19,6 @@
 
 namespace zorep::platform {
 
-using win32::Failed;
 using win32::FailedWithLastError;
 using win32::FileOf;
 using win32::HandleOf;
@@ -141,120 +141,6 @@ HANDLE CreateTemporary(const char* beside, std::uint64_t identity, TemporaryKind
   return INVALID_HANDLE_VALUE;
 }
 
-char copyBuffer[65536];
-
-// Writes all of `count` bytes to `file`.
-bool WriteAll(HANDLE file, const void* bytes, DWORD count, FileError& cause) {
-  DWORD put = 0;
-  if (!FileSystemCalls().writeFile(file, bytes, count, &put, nullptr)) {
-    return FailedWithLastError(cause);
-  }
-  return put == count || Failed(cause, FileError::kNoSpace);
-}
-
-// The header of a copy of the file `handle`, but for its length and checksum.
-bool IdentifyCopied(HANDLE handle, CopyHeader& header, FileError& cause) {
-  BY_HANDLE_FILE_INFORMATION information = {};
-  if (!GetFileInformationByHandle(handle, &information)) {
-    return FailedWithLastError(cause);
-  }
-  header = CopyHeader{};
-  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
-  header.device = information.dwVolumeSerialNumber;
-  header.inode =
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  // No creation time: Wine gives a file of its host the time of its last
-  // change there, which the write in place moves.  NTFS's file index holds
-  // a sequence number that tells an index used again apart.
-  return true;
-}
-
-// Writes a whole copy of `old` into the new file `copy`: a header of zeros,
-// the old bytes, a flush, and only then the header itself, flushed too.
-bool WriteCopy(HANDLE old, HANDLE copy, FileError& cause) {
-  CopyHeader header;
-  const CopyHeader unfinished = {};
-  if (!IdentifyCopied(old, header, cause) ||
-      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      !WriteAll(copy, &unfinished, sizeof unfinished, cause)) {
-    return FailedWithLastError(cause);  // unless an earlier step named why
-  }
-  std::uint64_t checksum = kIdentityStart;
-  std::uint64_t length = 0;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(old, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
-      return FailedWithLastError(cause);
-    }
-    if (got == 0) {
-      break;
-    }
-    checksum = AddToChecksum(checksum, copyBuffer, got);
-    length += got;
-    if (!WriteAll(copy, copyBuffer, got, cause)) {
-      return false;
-    }
-  }
-  header.length = length;
-  header.checksum = checksum;
-  if (!FileSystemCalls().flushFileBuffers(copy) ||
-      SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    return FailedWithLastError(cause);
-  }
-  return WriteAll(copy, &header, sizeof header, cause) &&
-         (FileSystemCalls().flushFileBuffers(copy) != 0 || FailedWithLastError(cause));
-}
-
-// True when `copy` is a whole copy of the very file `old`.
-bool CopyProvesItself(HANDLE copy, HANDLE old) {
-  FileError ignored = FileError::kNone;
-  CopyHeader header;
-  CopyHeader now;
-  DWORD got = 0;
-  LARGE_INTEGER size = {};
-  if (SetFilePointer(copy, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      !ReadFile(copy, &header, sizeof header, &got, nullptr) || got != sizeof header ||
-      !IdentifyCopied(old, now, ignored) || !NamesSameFile(header, now) ||
-      !GetFileSizeEx(copy, &size) ||
-      static_cast<std::uint64_t>(size.QuadPart) != kCopyStart + header.length) {
-    return false;
-  }
-  std::uint64_t checksum = kIdentityStart;
-  for (;;) {
-    if (!ReadFile(copy, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    checksum = AddToChecksum(checksum, copyBuffer, got);
-  }
-  return checksum == header.checksum;
-}
-
-// Writes the old bytes of `copy` back over those of `old` and cuts `old`
-// to their length, durably.
-bool CopyBack(HANDLE copy, HANDLE old, FileError& cause) {
-  if (SetFilePointer(copy, kCopyStart, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    return FailedWithLastError(cause);
-  }
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(copy, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
-      return FailedWithLastError(cause);
-    }
-    if (got == 0) {
-      break;
-    }
-    if (!WriteAll(old, copyBuffer, got, cause)) {
-      return false;
-    }
-  }
-  return (SetEndOfFile(old) != 0 && FileSystemCalls().flushFileBuffers(old) != 0) ||
-         FailedWithLastError(cause);
-}
-
 // Where a killed run stopped between the two renames of ReplaceFileW, the
 // destination is missing and its old file is beside it under a copy's name:
 // that file is put back in its place before anything else.  An aside is
@@ -374,10 +260,11 @@ bool SweepOne(void* context, const char* name) {
       FILE_DISPOSITION_INFO disposition = {TRUE};
       FileSystemCalls().setFileInformation(leftover, FileDispositionInfo, &disposition,
                                            sizeof disposition);
-    } else if (sweep.old == INVALID_HANDLE_VALUE || !CopyProvesItself(leftover, sweep.old)) {
+    } else if (sweep.old == INVALID_HANDLE_VALUE ||
+               !steps::CopyProvesItself(FileOf(leftover), FileOf(sweep.old))) {
       // Not a whole copy of this file: never written anywhere, and said.
       CopyText(sweep.replacement->kept, sizeof sweep.replacement->kept, path);
-    } else if (!CopyBack(leftover, sweep.old, sweep.replacement->error) ||
+    } else if (!steps::WriteBack(FileOf(leftover), FileOf(sweep.old), sweep.replacement->error) ||
                !RemoveWhenClosed(leftover, sweep.replacement->error)) {
       // Not written back (the copy stays, for a later run), or not removed.
       sweep.swept = false;
@@ -415,7 +302,9 @@ bool SweepLeftovers(Replacement& replacement) {
   return !StateFolder(state, sizeof state, false, none) || Sweep(state, replacement, old, true);
 }
 
-void Clear(Replacement& replacement) {
+}  // namespace
+
+void steps::Clear(Replacement& replacement) {
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
   replacement.held = FileOf(INVALID_HANDLE_VALUE);
   replacement.copy = FileOf(INVALID_HANDLE_VALUE);
@@ -433,7 +322,7 @@ void Clear(Replacement& replacement) {
   replacement.copyName[0] = '\0';
 }
 
-void Finish(Replacement& replacement) {
+void steps::Finish(Replacement& replacement) {
   if (replacement.file.handle != replacement.held.handle) {
     CloseFile(replacement.file);
   }
@@ -442,33 +331,85 @@ void Finish(Replacement& replacement) {
   Clear(replacement);
 }
 
-// Undoes what a replacement made: the new file removed; the old bytes
-// written back from the copy, and the copy removed.  Where the old bytes
-// could not be written back, the copy stays, named in `kept`.  The cause
-// of what led here stays.
-ReplacementEnd Undo(Replacement& replacement) {
-  FileError ignored = FileError::kNone;  // the cause of what led here is the one told
-  bool clean = true;
-  if (replacement.temporary[0] != '\0') {
-    CloseFile(replacement.file);
-    replacement.file = FileOf(INVALID_HANDLE_VALUE);
-    wchar_t wide[kWidePathCapacity];
-    clean = ToSystemPath(replacement.temporary, wide, kWidePathCapacity) &&
-            (FileSystemCalls().deleteFile(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
-  }
-  if (replacement.copyName[0] != '\0') {
-    // A copy whose bytes are not back stays, for the next run to write back.
-    if (replacement.inPlace &&
-        !CopyBack(HandleOf(replacement.copy), HandleOf(replacement.held), ignored)) {
-      CopyText(replacement.kept, sizeof replacement.kept, replacement.copyName);
-      Finish(replacement);
-      return ReplacementEnd::kIncomplete;
-    }
-    clean = RemoveWhenClosed(HandleOf(replacement.copy), ignored) && clean;
-  }
-  Finish(replacement);
-  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+void steps::Prepare() {}
+
+bool steps::RemoveNewFile(Replacement& replacement) {
+  CloseFile(replacement.file);
+  replacement.file = FileOf(INVALID_HANDLE_VALUE);
+  wchar_t wide[kWidePathCapacity];
+  return ToSystemPath(replacement.temporary, wide, kWidePathCapacity) &&
+         (FileSystemCalls().deleteFile(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
 }
+
+bool steps::RemoveCopy(Replacement& replacement) {
+  FileError ignored = FileError::kNone;
+  return RemoveWhenClosed(HandleOf(replacement.copy), ignored);
+}
+
+void steps::KeepCopy(Replacement& replacement) {
+  CopyText(replacement.kept, sizeof replacement.kept, replacement.copyName);
+}
+
+// The calls on an open file that a copy is made of.
+
+std::int64_t steps::ReadAt(File file, std::uint64_t offset, void* buffer, std::uint32_t count) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(HandleOf(file), buffer, count, &got, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+bool steps::WriteAll(File file, const void* bytes, std::uint32_t count, FileError& cause) {
+  DWORD put = 0;
+  if (!FileSystemCalls().writeFile(HandleOf(file), bytes, count, &put, nullptr)) {
+    return FailedWithLastError(cause);
+  }
+  return put == count || Failed(cause, FileError::kNoSpace);
+}
+
+bool steps::SeekTo(File file, std::uint64_t offset, FileError& cause) {
+  LARGE_INTEGER to = {};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(HandleOf(file), to, nullptr, FILE_BEGIN) != 0 ||
+         FailedWithLastError(cause);
+}
+
+bool steps::CutAt(File file, std::uint64_t length, FileError& cause) {
+  return SeekTo(file, length, cause) &&
+         (SetEndOfFile(HandleOf(file)) != 0 || FailedWithLastError(cause));
+}
+
+bool steps::Flush(File file, FileError& cause) {
+  return FileSystemCalls().flushFileBuffers(HandleOf(file)) != 0 || FailedWithLastError(cause);
+}
+
+std::int64_t steps::LengthOf(File file) {
+  LARGE_INTEGER size = {};
+  return GetFileSizeEx(HandleOf(file), &size) != 0 ? size.QuadPart : -1;
+}
+
+bool steps::IdentifyCopied(File file, CopyHeader& header, FileError& cause) {
+  const HANDLE handle = HandleOf(file);
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (!GetFileInformationByHandle(handle, &information)) {
+    return FailedWithLastError(cause);
+  }
+  header = CopyHeader{};
+  std::memcpy(header.mark, kCopyMark, sizeof header.mark);
+  header.device = information.dwVolumeSerialNumber;
+  header.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  // No creation time: Wine gives a file of its host the time of its last
+  // change there, which the write in place moves.  NTFS's file index holds
+  // a sequence number that tells an index used again apart.
+  return true;
+}
+
+namespace {
 
 // The old file written in place: first a durable copy of it, beside it, or
 // in the user's state folder when its folder takes no new files.
@@ -496,7 +437,7 @@ bool BeginInPlace(Replacement& replacement) {
   }
   replacement.copy = FileOf(copy);
   const HANDLE old = HandleOf(replacement.held);
-  if (!WriteCopy(old, copy, replacement.error)) {
+  if (!steps::WriteCopy(replacement.held, replacement.copy, replacement.error)) {
     return false;
   }
   if (SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
@@ -507,7 +448,9 @@ bool BeginInPlace(Replacement& replacement) {
   return true;
 }
 
-bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
+}  // namespace
+
+bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   if (std::strlen(path) + 1 > kPathCapacity) {
     return Failed(replacement.error, FileError::kNameTooLong);
   }
@@ -616,6 +559,8 @@ bool BeginSteps(const char* path, LinkUse links, Replacement& replacement) {
   return true;
 }
 
+namespace {
+
 // Gives the new file the old one's attributes and creation time, which
 // ReplaceFileW does not keep everywhere (Wine keeps neither), and the
 // archive attribute, which any file that is written gets.
@@ -632,7 +577,9 @@ bool KeepAttributes(Replacement& replacement) {
 
 // Puts the new file in place.  False when it is not; `confirmed` tells
 // whether the system confirmed that the step reached the disk.
-bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
+}  // namespace
+
+bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const HANDLE made = HandleOf(replacement.file);
   const bool keep = replacement.existed && !replacement.link;
   if (!FileSystemCalls().flushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
@@ -697,7 +644,7 @@ bool PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 }
 
 // Makes the content written in place durable and removes the copy.
-bool EndInPlace(Replacement& replacement) {
+bool steps::EndInPlace(Replacement& replacement, bool& /*confirmed*/) {
   const HANDLE old = HandleOf(replacement.held);
   if (!SetEndOfFile(old) || !FileSystemCalls().flushFileBuffers(old)) {
     return FailedWithLastError(replacement.error);
@@ -707,35 +654,6 @@ bool EndInPlace(Replacement& replacement) {
   }
   replacement.copyName[0] = '\0';
   return true;
-}
-
-}  // namespace
-
-bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
-  Clear(replacement);
-  replacement.error = FileError::kNone;
-  replacement.kept[0] = '\0';
-  if (BeginSteps(path, links, replacement)) {
-    return true;
-  }
-  Undo(replacement);
-  return false;
-}
-
-ReplacementEnd CommitReplacement(Replacement& replacement) {
-  replacement.error = FileError::kNone;
-  bool confirmed = true;
-  const bool placed =
-      replacement.inPlace ? EndInPlace(replacement) : PutNewFileInPlace(replacement, confirmed);
-  if (!placed) {
-    return Undo(replacement);
-  }
-  Finish(replacement);
-  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
-}
-
-ReplacementEnd AbandonReplacement(Replacement& replacement) {
-  return Undo(replacement);
 }
 
 }  // namespace zorep::platform

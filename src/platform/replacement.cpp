@@ -1,0 +1,155 @@
+// The replacement of a file, told once for every system over the steps that
+// each takes its own way (replacement_steps.h): the order of the steps,
+// what is undone when one fails, and the copy that a file written in place
+// stands behind.
+#include <cstdint>
+
+#include "platform/copy_header.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "platform/replacement_steps.h"
+#include "platform/temporary_name.h"
+
+namespace zorep::platform {
+namespace steps {
+namespace {
+
+// The buffer of every copy outside a signal handler, which has its own.
+char copyBuffer[65536];
+
+}  // namespace
+
+bool WriteCopy(File old, File copy, FileError& cause) {
+  CopyHeader header;
+  const CopyHeader unfinished = {};  // never proves itself until the end
+  if (!IdentifyCopied(old, header, cause) ||
+      !WriteAll(copy, &unfinished, sizeof unfinished, cause)) {
+    return false;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  std::uint64_t length = 0;
+  for (;;) {
+    const std::int64_t got = ReadAt(old, length, copyBuffer, sizeof copyBuffer);
+    if (got < 0) {
+      return Failed(cause, FileError::kOther);
+    }
+    if (got == 0) {
+      break;
+    }
+    const auto count = static_cast<std::uint32_t>(got);
+    checksum = AddToChecksum(checksum, copyBuffer, count);
+    if (!WriteAll(copy, copyBuffer, count, cause)) {
+      return false;
+    }
+    length += count;
+  }
+  header.length = length;
+  header.checksum = checksum;
+  return Flush(copy, cause) && SeekTo(copy, 0, cause) &&
+         WriteAll(copy, &header, sizeof header, cause) && Flush(copy, cause);
+}
+
+bool CopyProvesItself(File copy, File old) {
+  CopyHeader header;
+  CopyHeader now;
+  FileError ignored = FileError::kNone;
+  if (ReadAt(copy, 0, &header, sizeof header) != static_cast<std::int64_t>(sizeof header) ||
+      !IdentifyCopied(old, now, ignored) || !NamesSameFile(header, now) ||
+      LengthOf(copy) != static_cast<std::int64_t>(kCopyStart + header.length)) {
+    return false;
+  }
+  std::uint64_t checksum = kIdentityStart;
+  for (std::uint64_t offset = kCopyStart;;) {
+    const std::int64_t got = ReadAt(copy, offset, copyBuffer, sizeof copyBuffer);
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return checksum == header.checksum;
+}
+
+bool WriteBack(File copy, File old, char* buffer, std::size_t capacity, FileError& cause) {
+  if (!SeekTo(old, 0, cause)) {
+    return false;
+  }
+  const auto most = static_cast<std::uint32_t>(capacity);
+  std::uint64_t length = 0;
+  for (;;) {
+    const std::int64_t got = ReadAt(copy, kCopyStart + length, buffer, most);
+    if (got < 0) {
+      return Failed(cause, FileError::kOther);
+    }
+    if (got == 0) {
+      break;
+    }
+    const auto count = static_cast<std::uint32_t>(got);
+    if (!WriteAll(old, buffer, count, cause)) {
+      return false;
+    }
+    length += count;
+  }
+  return CutAt(old, length, cause) && Flush(old, cause);
+}
+
+bool WriteBack(File copy, File old, FileError& cause) {
+  return WriteBack(copy, old, copyBuffer, sizeof copyBuffer, cause);
+}
+
+// The new file removed; the old bytes written back from the copy, and the
+// copy removed.  Where the old bytes could not be written back, the copy
+// stays, named in `kept`, for the next run to write back.  The cause of
+// what led here is the one that stays told.
+ReplacementEnd Undo(Replacement& replacement) {
+  bool clean = true;
+  if (replacement.temporary[0] != '\0') {
+    clean = RemoveNewFile(replacement);
+  }
+  if (replacement.copyName[0] != '\0') {
+    FileError ignored = FileError::kNone;
+    if (replacement.inPlace && !WriteBack(replacement.copy, replacement.held, ignored)) {
+      KeepCopy(replacement);
+      Finish(replacement);
+      return ReplacementEnd::kIncomplete;
+    }
+    clean = RemoveCopy(replacement) && clean;
+  }
+  Finish(replacement);
+  return clean ? ReplacementEnd::kUndone : ReplacementEnd::kUndoneLeftover;
+}
+
+}  // namespace steps
+
+bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement) {
+  steps::Clear(replacement);
+  replacement.error = FileError::kNone;
+  replacement.kept[0] = '\0';
+  steps::Prepare();
+  if (steps::Begin(path, links, replacement)) {
+    return true;
+  }
+  steps::Undo(replacement);
+  return false;
+}
+
+ReplacementEnd CommitReplacement(Replacement& replacement) {
+  replacement.error = FileError::kNone;
+  bool confirmed = true;
+  const bool placed = replacement.inPlace ? steps::EndInPlace(replacement, confirmed)
+                                          : steps::PutNewFileInPlace(replacement, confirmed);
+  if (!placed) {
+    return steps::Undo(replacement);
+  }
+  steps::Finish(replacement);
+  return confirmed ? ReplacementEnd::kDone : ReplacementEnd::kUnconfirmed;
+}
+
+ReplacementEnd AbandonReplacement(Replacement& replacement) {
+  return steps::Undo(replacement);
+}
+
+}  // namespace zorep::platform
