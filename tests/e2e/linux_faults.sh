@@ -2,8 +2,9 @@
 # The Linux zorep against the faults of the system around it, one row each:
 # writes that fail (the file size limit, a full disk), a zorep.ini planted
 # as a link, FIFOs and devices where files should be, a report held by
-# another program's lock, a run killed midway, signals ignored, a failing
-# sync, names at the limit, escape sequences in names, endless input; and
+# another program's lock, a run killed midway (also at each step of a write
+# in place), signals ignored, a failing sync, names at the limit, escape
+# sequences in names, endless input; and
 # what a replacement keeps: read-only protection, hard links, owner and
 # group, a folder without create rights.  Each row says what the user sees
 # and proves with cmp that the old report and the old zorep.ini kept their
@@ -380,6 +381,47 @@ row_killed_runs() {
   done
 }
 
+# A hard-linked report written in place, the run killed (SIGKILL, which
+# nothing catches) at each step: the copy's two syncs, its rename to its
+# copy name and the sync of that name, the report's cut (after its write),
+# its sync, the copy's removal and the sync of that.  Until the copy has its
+# name the report is untouched; after, until the new report is whole, a
+# whole copy lies beside it.  The next run, with the temporary folder
+# emptied meanwhile (a tmpfs mounted again, as a reboot does; where a tmpfs
+# can be mounted), writes that copy back first and then the new report:
+# never a torn report once a run has ended well.
+row_killed_in_place() {
+  has_strace || skip "needs strace" || return
+  local spec name old copies tmp=$work/killed-in-place-tmp
+  if is_root && mkdir -p "$tmp" && mount -t tmpfs -o size=1m tmpfs "$tmp" 2>/dev/null; then
+    MOUNTS+=("$tmp")
+  fi
+  for spec in fsync:when=1 fsync:when=2 renameat2:when=1 fsync:when=3 ftruncate:when=1 \
+              fsync:when=4 unlinkat:when=1 fsync:when=5; do
+    name=killed-in-place-${spec//[:=]/-}
+    row_folder "$name"
+    old=$work/$name-old-report.txt
+    # Longer than the new report, so that one not yet cut to its length is torn.
+    head -c 6000 /dev/zero | tr '\0' 'x' >"$old"
+    cp "$old" "$dir/report.txt"
+    ln "$dir/report.txt" "$dir/link.txt"
+    TMPDIR=$tmp run_injected "$dir" 'game.dat\nreport.txt\ny\n' "${spec%%:*}:signal=KILL:${spec#*:}" || return
+    [ "$status" -gt 128 ] || fail "SIGKILL at $spec did not end the run (status $status)" || return
+    copies=$(cd "$dir" && find . -maxdepth 1 -name '.zorep-*.bak' | wc -l)
+    if ! cmp -s "$old" "$dir/report.txt" && ! cmp -s "$REFERENCE" "$dir/report.txt"; then
+      [ "$copies" = 1 ] || fail "killed at $spec: a torn report with no copy beside it" || return
+    fi
+    cmp -s "$dir/report.txt" "$dir/link.txt" || fail "killed at $spec: the two names differ" || return
+    if mountpoint -q "$tmp" 2>/dev/null; then
+      umount "$tmp" && mount -t tmpfs -o size=1m tmpfs "$tmp" || fail "could not mount $tmp again" || return
+    fi
+    TMPDIR=$tmp run "$dir" 'game.dat\nreport.txt\ny\n' || return
+    check_report "$dir/report.txt" "$REFERENCE" || return
+    check_report "$dir/link.txt" "$REFERENCE" || return
+    check_files "$dir" game.dat link.txt report.txt zorep.ini || return
+  done
+}
+
 # Signals that the user ignored stay ignored: SIGHUP (as under nohup) lets
 # the run end well; SIGXFSZ with a file size limit makes the write fail,
 # said as a full disk, instead of ending the process.
@@ -596,6 +638,7 @@ add_scenario read-only row_read_only
 add_scenario hard-link row_hard_link
 add_scenario acl-kept row_acl_kept
 add_scenario killed-runs row_killed_runs
+add_scenario killed-in-place row_killed_in_place
 add_scenario ignored-signals row_ignored_signals
 add_scenario folder-sync row_folder_sync
 add_scenario long-names row_long_names
