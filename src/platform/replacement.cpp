@@ -100,6 +100,22 @@ bool WriteBack(File copy, File old, FileError& cause) {
   return WriteBack(copy, old, copyBuffer, sizeof copyBuffer, cause);
 }
 
+bool OpenNewOrInPlace(Replacement& replacement, bool mayWriteInPlace, bool linked) {
+  if (mayWriteInPlace && linked) {
+    return BeginInPlace(replacement);
+  }
+  if (CreateNewFile(replacement)) {
+    return true;
+  }
+  // A folder that takes no new files: the old file written in place, and
+  // only what fails there is told.
+  if (!mayWriteInPlace || replacement.error != FileError::kNoAccess) {
+    return false;
+  }
+  replacement.error = FileError::kNone;
+  return BeginInPlace(replacement);
+}
+
 // The new file removed; the old bytes written back from the copy, and the
 // copy removed.  Where the old bytes could not be written back, the copy
 // stays, named in `kept`, for the next run to write back.  The cause of

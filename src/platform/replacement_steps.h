@@ -25,6 +25,12 @@ void Clear(Replacement& replacement);
 // Checks the destination, holds the old file, takes care of what killed
 // runs left, and opens the new file or, behind a copy, the old one.
 bool Begin(const char* path, LinkUse links, Replacement& replacement);
+// Creates the new file beside the destination and opens it as
+// `replacement.file`.
+bool CreateNewFile(Replacement& replacement);
+// Makes a whole, durable copy of the old file and opens the old file to be
+// written in place as `replacement.file`.
+bool BeginInPlace(Replacement& replacement);
 // Puts the whole new file in the old one's place; `confirmed` false when
 // the system did not confirm that it reached the disk.
 bool PutNewFileInPlace(Replacement& replacement, bool& confirmed);
@@ -74,6 +80,11 @@ bool CopyProvesItself(File copy, File old);
 bool WriteBack(File copy, File old, char* buffer, std::size_t capacity, FileError& cause);
 // WriteBack with the buffer of every copy outside a signal handler.
 bool WriteBack(File copy, File old, FileError& cause);
+// Opens where the new content goes: for an old file with other links that
+// may be written in place (`linked`, `mayWriteInPlace`), the old file
+// itself behind a copy; else a new file, and where its folder takes no new
+// files and the old file may be written in place, the old file after all.
+bool OpenNewOrInPlace(Replacement& replacement, bool mayWriteInPlace, bool linked);
 // Undoes what the replacement made (see AbandonReplacement), and lets go
 // of it.
 ReplacementEnd Undo(Replacement& replacement);

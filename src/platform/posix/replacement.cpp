@@ -712,11 +712,13 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
   return true;
 }
 
+}  // namespace
+
 // The old file written in place: first a whole copy of it, beside it, or
 // in the user's state folder when its folder takes no new files.  The copy
 // is written under the name of a new file, made durable, and only then
 // given its copy name: a copy of that name is always whole.
-bool BeginInPlace(Replacement& replacement) {
+bool steps::BeginInPlace(Replacement& replacement) {
   const int old = DescriptorOf(replacement.held);
   if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
     return Failed(replacement.error,
@@ -778,7 +780,12 @@ bool BeginInPlace(Replacement& replacement) {
   return true;
 }
 
-}  // namespace
+bool steps::CreateNewFile(Replacement& replacement) {
+  const int made = CreateTemporary(static_cast<int>(replacement.folder), replacement.identity,
+                                   Made::kNewFile, replacement.temporary, replacement.error);
+  replacement.file = File{made, FileError::kNone};
+  return made >= 0;
+}
 
 bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   // Every step goes through the folder as the kernel opened it: no name is
@@ -818,28 +825,20 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
     return false;
   }
   if (throughLink) {
-    return BeginInPlace(replacement);
+    return steps::BeginInPlace(replacement);
   }
 
   // A new file that keeps the old one's identity; else the old file written
   // in place, unless it is a file of zorep's own that another link shares.
   const bool mayWriteInPlace =
       replacement.existed && (links == LinkUse::kReplaceTarget || old.st_nlink == 1);
-  if (mayWriteInPlace && old.st_nlink > 1) {
-    return BeginInPlace(replacement);
+  if (!steps::OpenNewOrInPlace(replacement, mayWriteInPlace, old.st_nlink > 1)) {
+    return false;
   }
-  const int made = CreateTemporary(folder, replacement.identity, Made::kNewFile,
-                                   replacement.temporary, replacement.error);
-  if (made < 0) {
-    // A folder that takes no new files: the old file written in place, and
-    // only what fails there is told.
-    if (!mayWriteInPlace || replacement.error != FileError::kNoAccess) {
-      return false;
-    }
-    replacement.error = FileError::kNone;
-    return BeginInPlace(replacement);
+  if (replacement.inPlace) {
+    return true;
   }
-  replacement.file = File{made, FileError::kNone};
+  const int made = DescriptorOf(replacement.file);
   if (!replacement.existed) {
     return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno(replacement.error);
   }
@@ -865,7 +864,7 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
     return FailedWithErrno(replacement.error);
   }
   replacement.temporary[0] = '\0';
-  return BeginInPlace(replacement);
+  return steps::BeginInPlace(replacement);
 }
 
 // Puts the new file in place.  False when it is not; `confirmed` tells

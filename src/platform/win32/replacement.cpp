@@ -409,11 +409,9 @@ bool steps::IdentifyCopied(File file, CopyHeader& header, FileError& cause) {
   return true;
 }
 
-namespace {
-
 // The old file written in place: first a durable copy of it, beside it, or
 // in the user's state folder when its folder takes no new files.
-bool BeginInPlace(Replacement& replacement) {
+bool steps::BeginInPlace(Replacement& replacement) {
   HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
                                 replacement.copyName, replacement.error);
   if (copy == INVALID_HANDLE_VALUE) {
@@ -447,8 +445,6 @@ bool BeginInPlace(Replacement& replacement) {
   replacement.file = replacement.held;
   return true;
 }
-
-}  // namespace
 
 bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   if (std::strlen(path) + 1 > kPathCapacity) {
@@ -540,23 +536,15 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   const bool mayWriteInPlace =
       replacement.existed && !replacement.link &&
       (links == LinkUse::kReplaceTarget || information.nNumberOfLinks == 1);
-  if (mayWriteInPlace && information.nNumberOfLinks > 1) {
-    return BeginInPlace(replacement);
-  }
+  return steps::OpenNewOrInPlace(replacement, mayWriteInPlace, information.nNumberOfLinks > 1);
+}
+
+bool steps::CreateNewFile(Replacement& replacement) {
   const HANDLE made =
       CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kNewFile,
                       replacement.temporary, replacement.error);
-  if (made == INVALID_HANDLE_VALUE) {
-    // A folder that takes no new files: the old file written in place, and
-    // only what fails there is told.
-    if (!mayWriteInPlace || replacement.error != FileError::kNoAccess) {
-      return false;
-    }
-    replacement.error = FileError::kNone;
-    return BeginInPlace(replacement);
-  }
   replacement.file = FileOf(made);
-  return true;
+  return made != INVALID_HANDLE_VALUE;
 }
 
 namespace {
