@@ -89,29 +89,11 @@ bool IsSaveFile(const char* path) {
 }
 
 bool ReadSaveSummary(platform::File file, SaveSummary& summary) {
-  if (!HoldsSaveSignature(file)) {
-    return false;
-  }
-
-  // Everything is read before anything is stored, so that a file which ends
-  // early leaves the caller's summary as it was.
-  unsigned char total[4];
-  unsigned char timestamp[kTimestampLength];
-  unsigned char records[kStageCount][kStageRecordLength];
-  if (!ReadAt(file, kTotalCarriedOverOffset, total, sizeof total) ||
-      !ReadAt(file, kTimestampOffset, timestamp, sizeof timestamp)) {
-    return false;
-  }
-  platform::SeekFromStart(file, kStageRecordsOffset);  // then record after record
-  for (auto& record : records) {
-    // cppcheck-suppress useStlAlgorithm ; a read per record, in order, stopping at a short one
-    if (platform::ReadBytes(file, record, kStageRecordLength) != kStageRecordLength) {
-      return false;
-    }
-  }
-
-  Decode({total, timestamp, records[0]}, summary);
-  return true;
+  // What the report needs of a save, in one read.  Everything is read
+  // before anything is stored, so that a file which ends early leaves the
+  // caller's summary as it was.
+  unsigned char save[kSaveLength];
+  return ReadAt(file, 0, save, sizeof save) && ReadSaveSummary(save, sizeof save, summary);
 }
 
 bool ReadSaveSummary(const unsigned char* bytes, std::size_t length, SaveSummary& summary) {

@@ -79,8 +79,8 @@ bool HoldsSaveSignature(platform::File file);
 bool IsSaveFile(const char* path);
 
 // Reads an open save file.  True when the file is a save file: its first 24
-// bytes are kSaveSignature and every later read delivered all its bytes (so
-// the file holds all 62 stage records); then `summary` is filled whole.
+// bytes are kSaveSignature and it holds at least kSaveLength bytes (all 62
+// stage records), read in one go; then `summary` is filled whole.
 // Otherwise `summary` is left as it was.  The file is positioned here; it is
 // neither opened nor closed.
 bool ReadSaveSummary(platform::File file, SaveSummary& summary);
