@@ -482,11 +482,11 @@ TEST_F(Win32ReplacementTest, AHardLinkIsWrittenInPlace) {
 
 // A run that dies lets go of its files without removing them.
 void Die(platform::Replacement& replacement) {
-  if (replacement.file.handle != replacement.held.handle) {
+  if (replacement.file.handle != replacement.state.held.handle) {
     platform::CloseFile(replacement.file);
   }
-  platform::CloseFile(replacement.held);
-  platform::CloseFile(replacement.copy);
+  platform::CloseFile(replacement.state.held);
+  platform::CloseFile(replacement.state.copy);
 }
 
 // Sixteen runs that died at once left their new files (the name of one
@@ -555,7 +555,7 @@ TEST_F(Win32ReplacementTest, AReportMovedAsideByADeadRunIsPutBack) {
   static platform::Replacement dead;
   ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
   EXPECT_EQ(platform::WriteBytes(dead.file, "the new one", 11), 11u);
-  const std::string made = dead.temporary;
+  const std::string made = dead.state.temporary;
   Die(dead);
   const std::string aside = made.substr(0, made.size() - 4) + ".bak";
   ASSERT_TRUE(MoveFileExA(report_.c_str(), aside.c_str(), 0));
@@ -579,7 +579,7 @@ TEST_F(Win32ReplacementTest, ACopyThatDoesNotProveItselfIsKept) {
   static platform::Replacement dead;
   ASSERT_TRUE(platform::BeginReplacement(report_.c_str(), platform::LinkUse::kReplaceTarget, dead));
   EXPECT_EQ(platform::WriteBytes(dead.file, "half", 4), 4u);
-  const std::string copy = dead.copyName;
+  const std::string copy = dead.state.copyName;
   Die(dead);
   const std::string whole = test::ReadBytes(copy);
   ASSERT_GT(whole.size(), 64u);

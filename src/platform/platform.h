@@ -108,32 +108,42 @@ FileError RemoveFile(const char* path);
 // Room for a name beside a destination of the longest name.
 inline constexpr std::size_t kReplacementNameCapacity = kPathCapacity + 64;
 
+// What each system's steps keep while a file is replaced, sized for that
+// system alone (as SQLite sizes its sqlite3_file per system), for nobody
+// but the platform layer to read.
+struct ReplacementState {
+  File held;               // the old file, held while it is replaced
+  File copy;               // the copy of the old file, while it is written in place
+  std::uint64_t identity;  // of the destination, in the temporary names
+  bool existed;            // there was an old file
+  bool inPlace;            // it is written in place
+  bool link;               // there is a symbolic link at the name
+#if defined(_WIN32)
+  std::uint64_t created;                       // the old file's creation time
+  std::uint32_t attributes;                    // the old file's attributes
+  char destination[kReplacementNameCapacity];  // the whole name
+#else
+  std::intptr_t folder;                        // the destination's folder
+  std::intptr_t copyFolder;                    // the copy's folder
+  bool folderUnreadable;                       // the folder may be searched and written, not read
+  char destination[kReplacementNameCapacity];  // the last part of the name
+  char folderPath[kPathCapacity];              // the destination's folder as named
+#endif
+  char temporary[kReplacementNameCapacity];  // the new file's name, while it exists
+  char copyName[kReplacementNameCapacity];   // the copy's name, while it exists
+};
+
 struct Replacement {
   File file;  // where the new content goes: the new file, or the old one written in place
   // Why BeginReplacement failed, or why the replacement ended as it did but
   // kDone: its first call that failed (kNone when none did).
   FileError error;
-  // The state of the platform layer, for nobody else to read.
-  File held;                 // the old file, held while it is replaced
-  File copy;                 // the copy of the old file, while it is written in place
-  std::intptr_t folder;      // POSIX: the destination's folder
-  std::intptr_t copyFolder;  // POSIX: the copy's folder
-  std::uint64_t identity;    // of the destination, in the temporary names
-  std::uint64_t created;     // Windows: the old file's creation time
-  std::uint32_t attributes;  // Windows: the old file's attributes
-  bool existed;              // there was an old file
-  bool inPlace;              // it is written in place
-  bool link;                 // there is a symbolic link at the name
-  bool folderUnreadable;     // POSIX: the folder may be searched and written, not read
-  char destination[kReplacementNameCapacity];  // POSIX: the last part; Windows: the whole name
-  char temporary[kReplacementNameCapacity];    // the new file's name, while it exists
-  char copyName[kReplacementNameCapacity];     // the copy's name, while it exists
-  char folderPath[kPathCapacity];              // POSIX: the destination's folder as named
   // A copy that zorep kept for the user to know of, by its whole name;
   // empty when there is none.  Set by BeginReplacement (a leftover that
   // does not prove itself a whole copy of this file: never written back)
   // and by kIncomplete; kept until the next BeginReplacement.
   char kept[kReplacementNameCapacity];
+  ReplacementState state;
 };
 
 // What a symbolic link at the chosen name means.

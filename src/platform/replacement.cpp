@@ -122,12 +122,13 @@ bool OpenNewOrInPlace(Replacement& replacement, bool mayWriteInPlace, bool linke
 // what led here is the one that stays told.
 ReplacementEnd Undo(Replacement& replacement) {
   bool clean = true;
-  if (replacement.temporary[0] != '\0') {
+  if (replacement.state.temporary[0] != '\0') {
     clean = RemoveNewFile(replacement);
   }
-  if (replacement.copyName[0] != '\0') {
+  if (replacement.state.copyName[0] != '\0') {
     FileError ignored = FileError::kNone;
-    if (replacement.inPlace && !WriteBack(replacement.copy, replacement.held, ignored)) {
+    if (replacement.state.inPlace &&
+        !WriteBack(replacement.state.copy, replacement.state.held, ignored)) {
       KeepCopy(replacement);
       Finish(replacement);
       return ReplacementEnd::kIncomplete;
@@ -155,8 +156,8 @@ bool BeginReplacement(const char* path, LinkUse links, Replacement& replacement)
 ReplacementEnd CommitReplacement(Replacement& replacement) {
   replacement.error = FileError::kNone;
   bool confirmed = true;
-  const bool placed = replacement.inPlace ? steps::EndInPlace(replacement, confirmed)
-                                          : steps::PutNewFileInPlace(replacement, confirmed);
+  const bool placed = replacement.state.inPlace ? steps::EndInPlace(replacement, confirmed)
+                                                : steps::PutNewFileInPlace(replacement, confirmed);
   if (!placed) {
     return steps::Undo(replacement);
   }

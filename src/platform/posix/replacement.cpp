@@ -272,7 +272,7 @@ void NoteKept(Replacement& replacement, bool inStateFolder, const char* name) {
   if (inStateFolder) {
     StateFolderPath(folder, sizeof folder);
   } else {
-    CopyText(folder, sizeof folder, replacement.folderPath);
+    CopyText(folder, sizeof folder, replacement.state.folderPath);
   }
   TextBuilder kept(replacement.kept, sizeof replacement.kept);
   kept.Append(folder);
@@ -308,7 +308,7 @@ bool Sweep(int folder, const SweepScope& scope) {
     }
     return true;  // a folder that cannot be read holds nothing of ours to find
   }
-  const std::uint64_t identity = scope.replacement->identity;
+  const std::uint64_t identity = scope.replacement->state.identity;
   bool wroteBack = false;
   bool swept = true;
   while (const dirent* entry = readdir(entries)) {
@@ -362,9 +362,10 @@ bool Sweep(int folder, const SweepScope& scope) {
 // What killed runs left for the destination: in its folder, and copies in
 // the state folder.
 bool SweepLeftovers(Replacement& replacement, uid_t owner) {
-  const int folder = static_cast<int>(replacement.folder);
-  SweepScope scope = {&replacement, replacement.existed ? DescriptorOf(replacement.held) : -1,
-                      owner, false};
+  const int folder = static_cast<int>(replacement.state.folder);
+  SweepScope scope = {&replacement,
+                      replacement.state.existed ? DescriptorOf(replacement.state.held) : -1, owner,
+                      false};
   if (!Sweep(folder, scope)) {
     return false;
   }
@@ -385,21 +386,19 @@ bool SweepLeftovers(Replacement& replacement, uid_t owner) {
 
 void steps::Clear(Replacement& replacement) {
   replacement.file = File{kNoDescriptor, FileError::kNone};
-  replacement.held = File{kNoDescriptor, FileError::kNone};
-  replacement.copy = File{kNoDescriptor, FileError::kNone};
-  replacement.folder = kNoDescriptor;
-  replacement.copyFolder = kNoDescriptor;
-  replacement.identity = 0;
-  replacement.created = 0;
-  replacement.attributes = 0;
-  replacement.existed = false;
-  replacement.inPlace = false;
-  replacement.link = false;
-  replacement.folderUnreadable = false;
-  replacement.destination[0] = '\0';
-  replacement.temporary[0] = '\0';
-  replacement.copyName[0] = '\0';
-  replacement.folderPath[0] = '\0';
+  replacement.state.held = File{kNoDescriptor, FileError::kNone};
+  replacement.state.copy = File{kNoDescriptor, FileError::kNone};
+  replacement.state.folder = kNoDescriptor;
+  replacement.state.copyFolder = kNoDescriptor;
+  replacement.state.identity = 0;
+  replacement.state.existed = false;
+  replacement.state.inPlace = false;
+  replacement.state.link = false;
+  replacement.state.folderUnreadable = false;
+  replacement.state.destination[0] = '\0';
+  replacement.state.temporary[0] = '\0';
+  replacement.state.copyName[0] = '\0';
+  replacement.state.folderPath[0] = '\0';
 }
 
 void steps::Finish(Replacement& replacement) {
@@ -408,16 +407,17 @@ void steps::Finish(Replacement& replacement) {
     newFilePending = 0;
     copyPending = 0;
   }
-  if (replacement.file.handle != replacement.held.handle) {
+  if (replacement.file.handle != replacement.state.held.handle) {
     CloseFile(replacement.file);
   }
-  CloseFile(replacement.held);
-  CloseFile(replacement.copy);
-  if (replacement.copyFolder != replacement.folder && replacement.copyFolder >= 0) {
-    close(static_cast<int>(replacement.copyFolder));
+  CloseFile(replacement.state.held);
+  CloseFile(replacement.state.copy);
+  if (replacement.state.copyFolder != replacement.state.folder &&
+      replacement.state.copyFolder >= 0) {
+    close(static_cast<int>(replacement.state.copyFolder));
   }
-  if (replacement.folder >= 0) {
-    close(static_cast<int>(replacement.folder));
+  if (replacement.state.folder >= 0) {
+    close(static_cast<int>(replacement.state.folder));
   }
   Clear(replacement);
 }
@@ -425,17 +425,20 @@ void steps::Finish(Replacement& replacement) {
 bool steps::RemoveNewFile(Replacement& replacement) {
   CloseFile(replacement.file);
   replacement.file = File{kNoDescriptor, FileError::kNone};
-  return systemCalls.unlink(static_cast<int>(replacement.folder), replacement.temporary) == 0 ||
+  return systemCalls.unlink(static_cast<int>(replacement.state.folder),
+                            replacement.state.temporary) == 0 ||
          errno == ENOENT;
 }
 
 bool steps::RemoveCopy(Replacement& replacement) {
-  return systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) == 0 ||
+  return systemCalls.unlink(static_cast<int>(replacement.state.copyFolder),
+                            replacement.state.copyName) == 0 ||
          errno == ENOENT;
 }
 
 void steps::KeepCopy(Replacement& replacement) {
-  NoteKept(replacement, replacement.copyFolder != replacement.folder, replacement.copyName);
+  NoteKept(replacement, replacement.state.copyFolder != replacement.state.folder,
+           replacement.state.copyName);
 }
 
 void steps::Prepare() {
@@ -600,7 +603,7 @@ Kept KeepIdentity(int made, int oldFile, const struct stat& old, FileError& caus
 // durable.  A destination's folder opened without the right to read it
 // cannot be synced; the sync of the new file itself stands alone then.
 bool SyncFolder(const Replacement& replacement, int folder) {
-  if (replacement.folderUnreadable && folder == static_cast<int>(replacement.folder)) {
+  if (replacement.state.folderUnreadable && folder == static_cast<int>(replacement.state.folder)) {
     return true;
   }
   return Retried([&] { return systemCalls.fsync(folder); }) == 0;
@@ -614,8 +617,8 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
     return Failed(replacement.error,
                   FileError::kNotRegularFile);  // a name that ends in a separator
   }
-  if (!CopyName(replacement.destination, sizeof replacement.destination, name, std::strlen(name),
-                replacement.error)) {
+  if (!CopyName(replacement.state.destination, sizeof replacement.state.destination, name,
+                std::strlen(name), replacement.error)) {
     return false;
   }
   char folder[kPathCapacity] = ".";
@@ -629,14 +632,14 @@ bool OpenFolderOf(const char* target, Replacement& replacement) {
     // mode 0300 or 1733) still takes the report; it cannot be listed nor
     // synced, so nothing is swept there and its sync is left out.
     descriptor = Retried([&] { return open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC); });
-    replacement.folderUnreadable = descriptor >= 0;
+    replacement.state.folderUnreadable = descriptor >= 0;
   }
   if (descriptor < 0) {
     return FailedWithErrno(replacement.error);
   }
-  replacement.folder = descriptor;
-  std::memcpy(replacement.folderPath, target, prefix);
-  replacement.folderPath[prefix] = '\0';
+  replacement.state.folder = descriptor;
+  std::memcpy(replacement.state.folderPath, target, prefix);
+  replacement.state.folderPath[prefix] = '\0';
   return true;
 }
 
@@ -673,11 +676,13 @@ bool ProtectedInStickyFolder(int folder, const struct stat& old) {
 // grants nobody the right to write is read-only; one that this process may
 // write but not read is opened for writing alone.
 bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
-  const int folder = static_cast<int>(replacement.folder);
+  const int folder = static_cast<int>(replacement.state.folder);
   const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW);
-  int descriptor = Retried([&] { return openat(folder, replacement.destination, O_RDWR | flags); });
+  int descriptor =
+      Retried([&] { return openat(folder, replacement.state.destination, O_RDWR | flags); });
   if (descriptor < 0 && errno == EACCES) {
-    descriptor = Retried([&] { return openat(folder, replacement.destination, O_WRONLY | flags); });
+    descriptor =
+        Retried([&] { return openat(folder, replacement.state.destination, O_WRONLY | flags); });
   }
   if (descriptor < 0) {
     if (errno == ENOENT && throughLink) {
@@ -687,7 +692,7 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
                ? Failed(replacement.error, FileError::kReadOnly)
                : FailedWithErrno(replacement.error);
   }
-  replacement.held = File{descriptor, FileError::kNone};
+  replacement.state.held = File{descriptor, FileError::kNone};
   struct stat opened;
   if (fstat(descriptor, &opened) != 0) {
     return FailedWithErrno(replacement.error);
@@ -719,16 +724,16 @@ bool HoldOldFile(Replacement& replacement, bool throughLink, struct stat& old) {
 // is written under the name of a new file, made durable, and only then
 // given its copy name: a copy of that name is always whole.
 bool steps::BeginInPlace(Replacement& replacement) {
-  const int old = DescriptorOf(replacement.held);
+  const int old = DescriptorOf(replacement.state.held);
   if ((fcntl(old, F_GETFL) & O_ACCMODE) != O_RDWR) {
     return Failed(replacement.error,
                   FileError::kNoAccess);  // a file that may not be read cannot be copied
   }
-  const int folder = static_cast<int>(replacement.folder);
-  int copy = CreateTemporary(folder, replacement.identity, Made::kCopy, replacement.copyName,
-                             replacement.error);
+  const int folder = static_cast<int>(replacement.state.folder);
+  int copy = CreateTemporary(folder, replacement.state.identity, Made::kCopy,
+                             replacement.state.copyName, replacement.error);
   if (copy >= 0) {
-    replacement.copyFolder = folder;
+    replacement.state.copyFolder = folder;
   } else {
     if (replacement.error != FileError::kNoAccess) {
       return false;
@@ -738,28 +743,28 @@ bool steps::BeginInPlace(Replacement& replacement) {
     if (state < 0) {
       return FailedWithErrno(replacement.error);
     }
-    replacement.copyFolder = state;
-    copy = CreateTemporary(state, replacement.identity, Made::kCopy, replacement.copyName,
-                           replacement.error);
+    replacement.state.copyFolder = state;
+    copy = CreateTemporary(state, replacement.state.identity, Made::kCopy,
+                           replacement.state.copyName, replacement.error);
     if (copy < 0) {
       return false;
     }
   }
-  replacement.copy = File{copy, FileError::kNone};
-  const int copyFolder = static_cast<int>(replacement.copyFolder);
-  if (!steps::WriteCopy(replacement.held, replacement.copy, replacement.error)) {
+  replacement.state.copy = File{copy, FileError::kNone};
+  const int copyFolder = static_cast<int>(replacement.state.copyFolder);
+  if (!steps::WriteCopy(replacement.state.held, replacement.state.copy, replacement.error)) {
     return false;
   }
   char copyName[kTemporaryNameLength + 1];
-  std::memcpy(copyName, replacement.copyName, sizeof copyName);
+  std::memcpy(copyName, replacement.state.copyName, sizeof copyName);
   std::memcpy(copyName + kTemporaryNameLength - 4, temporary_name::EndOf(TemporaryKind::kCopy), 5);
-  if (systemCalls.rename(copyFolder, replacement.copyName, copyFolder, copyName,
+  if (systemCalls.rename(copyFolder, replacement.state.copyName, copyFolder, copyName,
                          RENAME_NOREPLACE) != 0) {
     return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
-    std::memcpy(replacement.copyName, copyName, sizeof copyName);
+    std::memcpy(replacement.state.copyName, copyName, sizeof copyName);
     std::memcpy(pendingCopyName, copyName, sizeof copyName);
   }
   if (!(SyncFolder(replacement, copyFolder) || FailedWithErrno(replacement.error))) {
@@ -775,14 +780,15 @@ bool steps::BeginInPlace(Replacement& replacement) {
     pendingOld = old;
     copyPending = kWriteBackCopy;
   }
-  replacement.inPlace = true;
-  replacement.file = replacement.held;
+  replacement.state.inPlace = true;
+  replacement.file = replacement.state.held;
   return true;
 }
 
 bool steps::CreateNewFile(Replacement& replacement) {
-  const int made = CreateTemporary(static_cast<int>(replacement.folder), replacement.identity,
-                                   Made::kNewFile, replacement.temporary, replacement.error);
+  const int made =
+      CreateTemporary(static_cast<int>(replacement.state.folder), replacement.state.identity,
+                      Made::kNewFile, replacement.state.temporary, replacement.error);
   replacement.file = File{made, FileError::kNone};
   return made >= 0;
 }
@@ -793,35 +799,36 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   if (!OpenFolderOf(path, replacement)) {
     return false;
   }
-  const int folder = static_cast<int>(replacement.folder);
+  const int folder = static_cast<int>(replacement.state.folder);
   struct stat old = {};
-  const bool present = fstatat(folder, replacement.destination, &old, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool present =
+      fstatat(folder, replacement.state.destination, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!present && errno != ENOENT) {
     return FailedWithErrno(replacement.error);
   }
-  replacement.link = present && S_ISLNK(old.st_mode);
-  if (present && !replacement.link && !S_ISREG(old.st_mode)) {
+  replacement.state.link = present && S_ISLNK(old.st_mode);
+  if (present && !replacement.state.link && !S_ISREG(old.st_mode)) {
     return Failed(replacement.error, FileError::kNotRegularFile);
   }
   // A link at a name the user chose: the file that the kernel reaches
   // through it for this process (a link the kernel refuses to follow, as
   // another user's in a sticky folder, is no access), written in place.
-  const bool throughLink = replacement.link && links == LinkUse::kReplaceTarget;
+  const bool throughLink = replacement.state.link && links == LinkUse::kReplaceTarget;
   if (throughLink) {
-    if (fstatat(folder, replacement.destination, &old, 0) != 0) {
+    if (fstatat(folder, replacement.state.destination, &old, 0) != 0) {
       return FailedWithErrno(replacement.error);
     }
     if (!S_ISREG(old.st_mode)) {
       return Failed(replacement.error, FileError::kNotRegularFile);
     }
   }
-  replacement.existed = present && (!replacement.link || throughLink);
-  if (replacement.existed && !HoldOldFile(replacement, throughLink, old)) {
+  replacement.state.existed = present && (!replacement.state.link || throughLink);
+  if (replacement.state.existed && !HoldOldFile(replacement, throughLink, old)) {
     return false;
   }
-  if (!IdentifyDestination(folder, replacement.destination, replacement.identity,
+  if (!IdentifyDestination(folder, replacement.state.destination, replacement.state.identity,
                            replacement.error) ||
-      !SweepLeftovers(replacement, replacement.existed ? old.st_uid : geteuid())) {
+      !SweepLeftovers(replacement, replacement.state.existed ? old.st_uid : geteuid())) {
     return false;
   }
   if (throughLink) {
@@ -831,18 +838,18 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   // A new file that keeps the old one's identity; else the old file written
   // in place, unless it is a file of zorep's own that another link shares.
   const bool mayWriteInPlace =
-      replacement.existed && (links == LinkUse::kReplaceTarget || old.st_nlink == 1);
+      replacement.state.existed && (links == LinkUse::kReplaceTarget || old.st_nlink == 1);
   if (!steps::OpenNewOrInPlace(replacement, mayWriteInPlace, old.st_nlink > 1)) {
     return false;
   }
-  if (replacement.inPlace) {
+  if (replacement.state.inPlace) {
     return true;
   }
   const int made = DescriptorOf(replacement.file);
-  if (!replacement.existed) {
+  if (!replacement.state.existed) {
     return systemCalls.fchmod(made, NewFileMode()) == 0 || FailedWithErrno(replacement.error);
   }
-  switch (KeepIdentity(made, DescriptorOf(replacement.held), old, replacement.error)) {
+  switch (KeepIdentity(made, DescriptorOf(replacement.state.held), old, replacement.error)) {
     case Kept::kYes:
       return true;
     case Kept::kFailed:
@@ -860,10 +867,10 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
     SignalsHeldBack heldBack;
     newFilePending = 0;
   }
-  if (systemCalls.unlink(folder, replacement.temporary) != 0) {
+  if (systemCalls.unlink(folder, replacement.state.temporary) != 0) {
     return FailedWithErrno(replacement.error);
   }
-  replacement.temporary[0] = '\0';
+  replacement.state.temporary[0] = '\0';
   return steps::BeginInPlace(replacement);
 }
 
@@ -871,26 +878,27 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
 // whether the system confirmed that the step reached the disk.
 bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const int made = DescriptorOf(replacement.file);
-  const int folder = static_cast<int>(replacement.folder);
+  const int folder = static_cast<int>(replacement.state.folder);
   if (Retried([&] { return systemCalls.fsync(made); }) != 0) {
     return FailedWithErrno(replacement.error);
   }
   // The last look for another program's lock before the old file goes.
-  if (replacement.existed && !HasNoRecordLock(DescriptorOf(replacement.held),
-                                              posix::Hold::kExclusive, replacement.error)) {
+  if (replacement.state.existed && !HasNoRecordLock(DescriptorOf(replacement.state.held),
+                                                    posix::Hold::kExclusive, replacement.error)) {
     return false;
   }
   // Nothing may take the place of a file that was not there.
-  const unsigned flags = replacement.existed || replacement.link ? 0U : RENAME_NOREPLACE;
-  if (systemCalls.rename(folder, replacement.temporary, folder, replacement.destination, flags) !=
-      0) {
+  const unsigned flags =
+      replacement.state.existed || replacement.state.link ? 0U : RENAME_NOREPLACE;
+  if (systemCalls.rename(folder, replacement.state.temporary, folder, replacement.state.destination,
+                         flags) != 0) {
     return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
     newFilePending = 0;
   }
-  replacement.temporary[0] = '\0';
+  replacement.state.temporary[0] = '\0';
   confirmed = close(made) == 0 || FailedWithErrno(replacement.error);
   replacement.file = File{kNoDescriptor, FileError::kNone};
   // The rename itself reaches the disk with its folder.
@@ -900,20 +908,21 @@ bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 
 // Makes the content written in place durable and removes the copy.
 bool steps::EndInPlace(Replacement& replacement, bool& confirmed) {
-  const int old = DescriptorOf(replacement.held);
+  const int old = DescriptorOf(replacement.state.held);
   const off_t end = lseek(old, 0, SEEK_CUR);
   if (end < 0 || Retried([&] { return ftruncate(old, end); }) != 0 ||
       Retried([&] { return systemCalls.fsync(old); }) != 0 ||
-      systemCalls.unlink(static_cast<int>(replacement.copyFolder), replacement.copyName) != 0) {
+      systemCalls.unlink(static_cast<int>(replacement.state.copyFolder),
+                         replacement.state.copyName) != 0) {
     return FailedWithErrno(replacement.error);
   }
   {
     SignalsHeldBack heldBack;
     copyPending = 0;
   }
-  replacement.copyName[0] = '\0';
+  replacement.state.copyName[0] = '\0';
   // Until the removal is on the disk, a crash could bring the copy back.
-  confirmed = SyncFolder(replacement, static_cast<int>(replacement.copyFolder)) ||
+  confirmed = SyncFolder(replacement, static_cast<int>(replacement.state.copyFolder)) ||
               FailedWithErrno(replacement.error);
   return true;
 }

@@ -236,7 +236,7 @@ struct SweepState {
 // the replacement's `kept`.
 bool SweepOne(void* context, const char* name) {
   auto& sweep = *static_cast<SweepState*>(context);
-  const std::uint64_t identity = sweep.replacement->identity;
+  const std::uint64_t identity = sweep.replacement->state.identity;
   const bool newFile =
       !sweep.copiesOnly && IsTemporaryNameOf(name, identity, TemporaryKind::kNewFile);
   if (!newFile && !IsTemporaryNameOf(name, identity, TemporaryKind::kCopy)) {
@@ -290,10 +290,11 @@ bool Sweep(const char* folder, Replacement& replacement, HANDLE old, bool copies
 // the user's state folder.
 bool SweepLeftovers(Replacement& replacement) {
   char folder[kReplacementNameCapacity];
-  if (!Beside(replacement.destination, "", folder, sizeof folder, replacement.error)) {
+  if (!Beside(replacement.state.destination, "", folder, sizeof folder, replacement.error)) {
     return false;
   }
-  const HANDLE old = replacement.existed ? HandleOf(replacement.held) : INVALID_HANDLE_VALUE;
+  const HANDLE old =
+      replacement.state.existed ? HandleOf(replacement.state.held) : INVALID_HANDLE_VALUE;
   if (!Sweep(folder, replacement, old, false)) {
     return false;
   }
@@ -306,28 +307,25 @@ bool SweepLeftovers(Replacement& replacement) {
 
 void steps::Clear(Replacement& replacement) {
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
-  replacement.held = FileOf(INVALID_HANDLE_VALUE);
-  replacement.copy = FileOf(INVALID_HANDLE_VALUE);
-  replacement.folder = -1;
-  replacement.copyFolder = -1;
-  replacement.identity = 0;
-  replacement.created = 0;
-  replacement.attributes = 0;
-  replacement.existed = false;
-  replacement.inPlace = false;
-  replacement.link = false;
-  replacement.folderUnreadable = false;
-  replacement.destination[0] = '\0';
-  replacement.temporary[0] = '\0';
-  replacement.copyName[0] = '\0';
+  replacement.state.held = FileOf(INVALID_HANDLE_VALUE);
+  replacement.state.copy = FileOf(INVALID_HANDLE_VALUE);
+  replacement.state.identity = 0;
+  replacement.state.created = 0;
+  replacement.state.attributes = 0;
+  replacement.state.existed = false;
+  replacement.state.inPlace = false;
+  replacement.state.link = false;
+  replacement.state.destination[0] = '\0';
+  replacement.state.temporary[0] = '\0';
+  replacement.state.copyName[0] = '\0';
 }
 
 void steps::Finish(Replacement& replacement) {
-  if (replacement.file.handle != replacement.held.handle) {
+  if (replacement.file.handle != replacement.state.held.handle) {
     CloseFile(replacement.file);
   }
-  CloseFile(replacement.held);
-  CloseFile(replacement.copy);
+  CloseFile(replacement.state.held);
+  CloseFile(replacement.state.copy);
   Clear(replacement);
 }
 
@@ -337,17 +335,17 @@ bool steps::RemoveNewFile(Replacement& replacement) {
   CloseFile(replacement.file);
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
   wchar_t wide[kWidePathCapacity];
-  return ToSystemPath(replacement.temporary, wide, kWidePathCapacity) &&
+  return ToSystemPath(replacement.state.temporary, wide, kWidePathCapacity) &&
          (FileSystemCalls().deleteFile(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
 }
 
 bool steps::RemoveCopy(Replacement& replacement) {
   FileError ignored = FileError::kNone;
-  return RemoveWhenClosed(HandleOf(replacement.copy), ignored);
+  return RemoveWhenClosed(HandleOf(replacement.state.copy), ignored);
 }
 
 void steps::KeepCopy(Replacement& replacement) {
-  CopyText(replacement.kept, sizeof replacement.kept, replacement.copyName);
+  CopyText(replacement.kept, sizeof replacement.kept, replacement.state.copyName);
 }
 
 // The calls on an open file that a copy is made of.
@@ -412,8 +410,9 @@ bool steps::IdentifyCopied(File file, CopyHeader& header, FileError& cause) {
 // The old file written in place: first a durable copy of it, beside it, or
 // in the user's state folder when its folder takes no new files.
 bool steps::BeginInPlace(Replacement& replacement) {
-  HANDLE copy = CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kCopy,
-                                replacement.copyName, replacement.error);
+  HANDLE copy =
+      CreateTemporary(replacement.state.destination, replacement.state.identity,
+                      TemporaryKind::kCopy, replacement.state.copyName, replacement.error);
   if (copy == INVALID_HANDLE_VALUE) {
     if (replacement.error != FileError::kNoAccess) {
       return false;
@@ -427,22 +426,22 @@ bool steps::BeginInPlace(Replacement& replacement) {
     if (!TextBuilder(inside).Append(temporary).Append("x").Fits()) {
       return Failed(replacement.error, FileError::kNameTooLong);
     }
-    copy = CreateTemporary(inside, replacement.identity, TemporaryKind::kCopy, replacement.copyName,
-                           replacement.error);
+    copy = CreateTemporary(inside, replacement.state.identity, TemporaryKind::kCopy,
+                           replacement.state.copyName, replacement.error);
     if (copy == INVALID_HANDLE_VALUE) {
       return false;
     }
   }
-  replacement.copy = FileOf(copy);
-  const HANDLE old = HandleOf(replacement.held);
-  if (!steps::WriteCopy(replacement.held, replacement.copy, replacement.error)) {
+  replacement.state.copy = FileOf(copy);
+  const HANDLE old = HandleOf(replacement.state.held);
+  if (!steps::WriteCopy(replacement.state.held, replacement.state.copy, replacement.error)) {
     return false;
   }
   if (SetFilePointer(old, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
     return FailedWithLastError(replacement.error);
   }
-  replacement.inPlace = true;
-  replacement.file = replacement.held;
+  replacement.state.inPlace = true;
+  replacement.file = replacement.state.held;
   return true;
 }
 
@@ -462,10 +461,10 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
     return FailedWithLastError(replacement.error);
   }
   if (fullLength >= kWidePathCapacity ||
-      !WideToUtf8(full, replacement.destination, kPathCapacity)) {
+      !WideToUtf8(full, replacement.state.destination, kPathCapacity)) {
     return Failed(replacement.error, FileError::kNameTooLong);
   }
-  PutAsideBack(replacement.destination);
+  PutAsideBack(replacement.state.destination);
   // An existing file must be a file on a disk that nobody holds, and that
   // may be written.  It is held for writing without sharing while it is
   // replaced, so that no other program starts to use it meanwhile.  It is
@@ -502,14 +501,14 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
       return Failed(replacement.error, opening);
     }
   } else {
-    replacement.held = FileOf(old);
-    replacement.existed = true;
+    replacement.state.held = FileOf(old);
+    replacement.state.existed = true;
     if (links == LinkUse::kReplaceTarget) {
-      FinalName(old, replacement.destination);  // or the name as chosen
+      FinalName(old, replacement.state.destination);  // or the name as chosen
     }
   }
   BY_HANDLE_FILE_INFORMATION information = {};
-  if (replacement.existed) {
+  if (replacement.state.existed) {
     if (!GetFileInformationByHandle(old, &information)) {
       return FailedWithLastError(replacement.error);
     }
@@ -517,15 +516,16 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
       return Failed(replacement.error, FileError::kReadOnly);
     }
-    replacement.attributes = information.dwFileAttributes;
-    replacement.created =
+    replacement.state.attributes = information.dwFileAttributes;
+    replacement.state.created =
         (static_cast<std::uint64_t>(information.ftCreationTime.dwHighDateTime) << 32) |
         information.ftCreationTime.dwLowDateTime;
-    replacement.link = links == LinkUse::kReplaceLink &&
-                       ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-                        LeadsElsewhere(old, replacement.destination));
+    replacement.state.link = links == LinkUse::kReplaceLink &&
+                             ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                              LeadsElsewhere(old, replacement.state.destination));
   }
-  if (!IdentifyDestination(replacement.destination, replacement.identity, replacement.error) ||
+  if (!IdentifyDestination(replacement.state.destination, replacement.state.identity,
+                           replacement.error) ||
       !SweepLeftovers(replacement)) {
     return false;
   }
@@ -534,15 +534,15 @@ bool steps::Begin(const char* path, LinkUse links, Replacement& replacement) {
   // old file written in place, unless it is a file of zorep's own that
   // another link shares.
   const bool mayWriteInPlace =
-      replacement.existed && !replacement.link &&
+      replacement.state.existed && !replacement.state.link &&
       (links == LinkUse::kReplaceTarget || information.nNumberOfLinks == 1);
   return steps::OpenNewOrInPlace(replacement, mayWriteInPlace, information.nNumberOfLinks > 1);
 }
 
 bool steps::CreateNewFile(Replacement& replacement) {
   const HANDLE made =
-      CreateTemporary(replacement.destination, replacement.identity, TemporaryKind::kNewFile,
-                      replacement.temporary, replacement.error);
+      CreateTemporary(replacement.state.destination, replacement.state.identity,
+                      TemporaryKind::kNewFile, replacement.state.temporary, replacement.error);
   replacement.file = FileOf(made);
   return made != INVALID_HANDLE_VALUE;
 }
@@ -556,8 +556,8 @@ bool KeepAttributes(Replacement& replacement) {
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   FILE_BASIC_INFO basic = {};
-  basic.CreationTime.QuadPart = static_cast<LONGLONG>(replacement.created);
-  basic.FileAttributes = (replacement.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+  basic.CreationTime.QuadPart = static_cast<LONGLONG>(replacement.state.created);
+  basic.FileAttributes = (replacement.state.attributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
   return FileSystemCalls().setFileInformation(HandleOf(replacement.file), FileBasicInfo, &basic,
                                               sizeof basic) != 0 ||
          FailedWithLastError(replacement.error);
@@ -569,28 +569,29 @@ bool KeepAttributes(Replacement& replacement) {
 
 bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   const HANDLE made = HandleOf(replacement.file);
-  const bool keep = replacement.existed && !replacement.link;
+  const bool keep = replacement.state.existed && !replacement.state.link;
   if (!FileSystemCalls().flushFileBuffers(made) || (keep && !KeepAttributes(replacement))) {
     return FailedWithLastError(replacement.error);
   }
   // Both close just before the step, which needs them closed.
   replacement.file = FileOf(INVALID_HANDLE_VALUE);
   const bool closed = CloseHandle(made) != 0 || FailedWithLastError(replacement.error);
-  CloseFile(replacement.held);
-  replacement.held = FileOf(INVALID_HANDLE_VALUE);
+  CloseFile(replacement.state.held);
+  replacement.state.held = FileOf(INVALID_HANDLE_VALUE);
   wchar_t from[kWidePathCapacity];
   wchar_t to[kWidePathCapacity];
-  if (!closed || !ToSystemPath(replacement.temporary, from, kWidePathCapacity) ||
-      !ToSystemPath(replacement.destination, to, kWidePathCapacity)) {
+  if (!closed || !ToSystemPath(replacement.state.temporary, from, kWidePathCapacity) ||
+      !ToSystemPath(replacement.state.destination, to, kWidePathCapacity)) {
     return FailedWithLastError(replacement.error);  // unless the close named why
   }
-  if (!replacement.existed || replacement.link) {
+  if (!replacement.state.existed || replacement.state.link) {
     // Nothing may take the place of a file that was not there.
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacement.link ? MOVEFILE_REPLACE_EXISTING : 0);
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (replacement.state.link ? MOVEFILE_REPLACE_EXISTING : 0);
     if (FileSystemCalls().moveFile(from, to, flags) == 0) {
       return FailedWithLastError(replacement.error);
     }
-    replacement.temporary[0] = '\0';
+    replacement.state.temporary[0] = '\0';
     return true;
   }
   // ReplaceFileW puts the old file under a name of our own first, so that a
@@ -599,9 +600,9 @@ bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
   // leaves the destination missing, and the next run puts it back first.
   char aside[kReplacementNameCapacity];
   char name[kTemporaryNameLength + 1];
-  FormatTemporaryName(name, replacement.identity, RandomNumber(), TemporaryKind::kCopy);
+  FormatTemporaryName(name, replacement.state.identity, RandomNumber(), TemporaryKind::kCopy);
   wchar_t wideAside[kWidePathCapacity];
-  if (!Beside(replacement.destination, name, aside, sizeof aside, replacement.error)) {
+  if (!Beside(replacement.state.destination, name, aside, sizeof aside, replacement.error)) {
     return false;
   }
   if (!ToSystemPath(aside, wideAside, kWidePathCapacity)) {
@@ -615,7 +616,7 @@ bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
     SetLastError(error);
     return FailedWithLastError(replacement.error);
   }
-  replacement.temporary[0] = '\0';
+  replacement.state.temporary[0] = '\0';
   FileSystemCalls().deleteFile(wideAside);  // or a later run's sweep removes it
   // Whether the new file reached the disk with its new name.
   const HANDLE placed = FileSystemCalls().createFile(
@@ -633,14 +634,14 @@ bool steps::PutNewFileInPlace(Replacement& replacement, bool& confirmed) {
 
 // Makes the content written in place durable and removes the copy.
 bool steps::EndInPlace(Replacement& replacement, bool& /*confirmed*/) {
-  const HANDLE old = HandleOf(replacement.held);
+  const HANDLE old = HandleOf(replacement.state.held);
   if (!SetEndOfFile(old) || !FileSystemCalls().flushFileBuffers(old)) {
     return FailedWithLastError(replacement.error);
   }
-  if (!RemoveWhenClosed(HandleOf(replacement.copy), replacement.error)) {
+  if (!RemoveWhenClosed(HandleOf(replacement.state.copy), replacement.error)) {
     return false;
   }
-  replacement.copyName[0] = '\0';
+  replacement.state.copyName[0] = '\0';
   return true;
 }
 
