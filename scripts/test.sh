@@ -170,10 +170,12 @@ if [ -s "$logs/release.first-failures" ]; then
 fi
 # Last, where a reader of only the end of this output still sees them: the
 # lines of each failed stage's log that name a failure (its checks' FAIL
-# lines, GoogleTest's and CTest's failures, compilers' errors).
+# lines, GoogleTest's and CTest's failures, compilers' errors, the
+# analysers' findings).
 for name in "${failed[@]}"; do
   echo
   echo "== what failed in $logs/$name.log"
-  grep -E '^FAIL|\[  FAILED  \]|\*\*\*Failed|\*\*\*Timeout|[Ee]rror:|^not ok' "$logs/$name.log" | head -n 40
+  grep -E '^FAIL|\[  FAILED  \]|\*\*\*Failed|\*\*\*Timeout|[Ee]rror:|warning:|: (style|performance|portability):|^not ok' \
+    "$logs/$name.log" | head -n 40
 done
 [ ${#failed[@]} = 0 ]

@@ -39,7 +39,7 @@ bool EndInPlace(Replacement& replacement, bool& confirmed);
 // Removes the new file; false when it could not be removed.
 bool RemoveNewFile(Replacement& replacement);
 // Removes the copy; false when it could not be removed.
-bool RemoveCopy(Replacement& replacement);
+bool RemoveCopy(const Replacement& replacement);
 // Names the copy in `kept`: it stays for the user and the next run.
 void KeepCopy(Replacement& replacement);
 // Lets go of everything the replacement holds, and clears it.

@@ -430,7 +430,7 @@ bool steps::RemoveNewFile(Replacement& replacement) {
          errno == ENOENT;
 }
 
-bool steps::RemoveCopy(Replacement& replacement) {
+bool steps::RemoveCopy(const Replacement& replacement) {
   return systemCalls.unlink(static_cast<int>(replacement.state.copyFolder),
                             replacement.state.copyName) == 0 ||
          errno == ENOENT;

@@ -339,7 +339,7 @@ bool steps::RemoveNewFile(Replacement& replacement) {
          (FileSystemCalls().deleteFile(wide) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND);
 }
 
-bool steps::RemoveCopy(Replacement& replacement) {
+bool steps::RemoveCopy(const Replacement& replacement) {
   FileError ignored = FileError::kNone;
   return RemoveWhenClosed(HandleOf(replacement.state.copy), ignored);
 }
