@@ -184,7 +184,7 @@ if [ -n "$exe" ]; then
   x86_64-w64-mingw32-strip -o "$out/zorep.stripped.exe" "$exe"
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort -f | tr '\n' ' ')
   static=true
-  echo "$dlls" | grep -qiE '(^| )lib[^ ]*\.dll' && static=false
+  grep -qiE '(^| )lib[^ ]*\.dll' <<<"$dlls" && static=false
   printf '  %-44s %9s bytes (stripped %s)\n' "build/windows/zorep.exe (static, MinSizeRel)" \
     "$(stat -c %s "$exe")" "$(stat -c %s "$out/zorep.stripped.exe")"
   echo "  zorep.exe imports: $dlls"

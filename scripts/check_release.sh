@@ -150,7 +150,7 @@ if [ -z "$missing_fields" ] && [ "$(field Format "$buildinfo")" = "zorep-buildin
    [ "$(field Build-Architecture "$buildinfo")" = "$(dpkg --print-architecture)" ] &&
    [ "$(field Build-Suite "$buildinfo")" = "$(. /etc/os-release && echo "$VERSION_CODENAME")" ] &&
    [ "$(field Build-Release "$buildinfo")" = "$(cat /etc/debian_version)" ] &&
-   field Archive-Date "$buildinfo" | grep -qx '[0-9]\{8\}T[0-9]\{6\}Z' &&
+   grep -qx '[0-9]\{8\}T[0-9]\{6\}Z' <<<"$(field Archive-Date "$buildinfo")" &&
    [ -n "$(lines Archives "$buildinfo")" ] && [ -n "$(lines Alternatives "$buildinfo")" ] &&
    [ "$(lines Build-Environment "$buildinfo" | grep -vc '^[a-z0-9][a-z0-9+.:-]* (= [^ ]*)$')" = 0 ]; then
   pass "the build record names the commit, the checksums, Build-Architecture $(field Build-Architecture "$buildinfo"), $(field Build-Distribution "$buildinfo") $(field Build-Suite "$buildinfo") $(field Build-Release "$buildinfo"), Archive-Date $(field Archive-Date "$buildinfo"), $(lines Alternatives "$buildinfo" | wc -l) alternatives and $(lines Build-Environment "$buildinfo" | wc -l) packages"
@@ -247,12 +247,12 @@ for program in "$(setting CMAKE_CXX_COMPILER "$builds/release-linux")" \
     case $next in /*) ;; *) next=$(dirname "$target")/$next ;; esac
     if [ "$(dirname "$next")" = /etc/alternatives ]; then
       name=$(basename "$next")
-      lines Alternatives "$buildinfo" | grep -qxF "$name $(readlink "$next")" || unchosen="$unchosen $name"
+      grep -qxF "$name $(readlink "$next")" <<<"$(lines Alternatives "$buildinfo")" || unchosen="$unchosen $name"
     fi
     target=$next
   done
 done
-if [ -z "$unchosen" ] && lines Alternatives "$buildinfo" | grep -q '^x86_64-w64-mingw32-gcc /'; then
+if [ -z "$unchosen" ] && grep -q '^x86_64-w64-mingw32-gcc /' <<<"$(lines Alternatives "$buildinfo")"; then
   pass "the record names the alternatives that chose the compilers: $(lines Alternatives "$buildinfo" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
 else
   fail "the record's alternatives ($(lines Alternatives "$buildinfo" | tr '\n' ';')) lack the choice of${unchosen:- x86_64-w64-mingw32-gcc}"
@@ -358,7 +358,7 @@ for program in zorep.exe zorep.com; do
   exe=$tmp/windows/$folder/$program
   headers=$(x86_64-w64-mingw32-objdump -h "$exe")
   private=$(x86_64-w64-mingw32-objdump -p "$exe")
-  if echo "$headers" | grep -q '\.debug'; then
+  if grep -q '\.debug' <<<"$headers"; then
     fail "$program is not stripped: it has sections $(echo "$headers" | grep -o '\.debug[a-z_]*' | tr '\n' ' ')"
   elif [ -n "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ]; then
     fail "$program is not stripped: it has a symbol table"
@@ -399,7 +399,7 @@ EOF
     *.com) subsystem="Windows CUI" ;;
     *) subsystem="Windows GUI" ;;
   esac
-  if echo "$private" | grep -q "^Subsystem.*($subsystem)"; then
+  if grep -q "^Subsystem.*($subsystem)" <<<"$private"; then
     pass "$program is of the subsystem $subsystem"
   else
     fail "$program is not of the subsystem $subsystem: $(echo "$private" | grep '^Subsystem')"
@@ -455,9 +455,9 @@ mkdir -p "$tmp/linux" && tar -xzf "$tarball" -C "$tmp/linux"
 zorep=$tmp/linux/$top/zorep
 if ! readelf -h "$zorep" >/dev/null 2>&1; then
   fail "$top/zorep is not an ELF program"
-elif readelf -d "$zorep" | grep -q NEEDED; then
+elif grep -q NEEDED <<<"$(readelf -d "$zorep")"; then
   fail "$top/zorep needs shared libraries: $(readelf -d "$zorep" | grep NEEDED | grep -o '\[.*\]' | tr '\n' ' ')"
-elif readelf -l "$zorep" | grep -q INTERP; then
+elif grep -q INTERP <<<"$(readelf -l "$zorep")"; then
   fail "$top/zorep names a program interpreter"
 else
   pass "$top/zorep is static: no NEEDED entry, no interpreter"
@@ -485,8 +485,8 @@ fi
 segments=$(readelf -lW "$zorep" 2>/dev/null)
 dynamic=$(readelf -dW "$zorep" 2>/dev/null)
 flags=$(echo "$dynamic" | grep -E '\((FLAGS|FLAGS_1)\)' | sed 's/.*) *//' | tr '\n' ';' | sed 's/;$//; s/;/; /')
-if echo "$segments" | grep -q '^ *GNU_RELRO ' &&
-   echo "$dynamic" | grep -Eq '\(FLAGS\) .*BIND_NOW|\(FLAGS_1\) .*[^_]NOW'; then
+if grep -q '^ *GNU_RELRO ' <<<"$segments" &&
+   grep -Eq '\(FLAGS\) .*BIND_NOW|\(FLAGS_1\) .*[^_]NOW' <<<"$dynamic"; then
   pass "$top/zorep has full RELRO: a GNU_RELRO segment and BIND_NOW ($flags)"
 else
   fail "$top/zorep lacks full RELRO: $(echo "$segments" | grep -c '^ *GNU_RELRO ') GNU_RELRO segment, flags ${flags:-none} (link with -Wl,-z,relro,-z,now)"
@@ -586,7 +586,7 @@ rm -rf "$unpacked"
 program=$(exec_program "$entry")
 output=$(cd "$tmp" && timeout 10 env -i "$program" --version </dev/null 2>&1)
 manual=$(as_player sh -c 'PATH=$HOME/.local/bin:$PATH; man -w zorep' 2>&1)
-if [ "$program" = "$home/.local/bin/zorep" ] && echo "$output" | grep -q "$version" &&
+if [ "$program" = "$home/.local/bin/zorep" ] && grep -q "$version" <<<"$output" &&
    [ "$manual" = "$data/man/man1/zorep.1" ]; then
   pass "with the unpacked folder deleted, the entry's Exec still runs: $output; with ~/.local/bin on PATH, man -w zorep finds ~/.local/share/man/man1/zorep.1"
 else
@@ -626,7 +626,7 @@ fi
 
 output=$(cd "$tmp" && timeout 10 env -i "$zorep" --version </dev/null 2>&1)
 status=$?
-if [ $status = 0 ] && echo "$output" | grep -q "$version"; then
+if [ $status = 0 ] && grep -q "$version" <<<"$output"; then
   pass "env -i zorep --version: $(echo "$output" | head -n 1)"
 else
   fail "env -i zorep --version: status $status, it printed $(echo "$output" | head -n 2 | tr '\n' ' ') (the Linux player work adds --version)"
@@ -666,7 +666,7 @@ if (cmake -S "$tmp/first" -B "$native" -DCMAKE_BUILD_TYPE=Release -DZOREP_BUILD_
                                ./usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/zorep.png | sort)
   echo "$installed" | sed 's/^/     /'
   if [ "$installed" = "$expected" ] && [ -x "$tmp/destdir/usr/bin/zorep" ] &&
-     ! readelf -S "$tmp/destdir/usr/bin/zorep" | grep -q '\.symtab' &&
+     ! grep -q '\.symtab' <<<"$(readelf -S "$tmp/destdir/usr/bin/zorep")" &&
      grep -q '/usr/share/doc/zorep' "$tmp/destdir/usr/share/man/man1/zorep.1"; then
     pass "cmake --install puts the stripped bin/zorep, share/man/man1/zorep.1 (naming the prefix's paths), share/doc/zorep/ with both READMEs, the desktop entry and icons in place"
   else

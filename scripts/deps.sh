@@ -155,10 +155,10 @@ fi
 # Wine takes its code page from the locale: the desktop suite runs under
 # ja_JP.UTF-8 (code page 932) and en_US.UTF-8 (code page 1252); the Linux
 # desktop suite shows the dialogs in Japanese under ja_JP.UTF-8.
-if printf '%s\n' "${groups[@]}" | grep -qxE 'windows|desktop|screenshots|all'; then
+if grep -qxE 'windows|desktop|screenshots|all' <<<"$(printf '%s\n' "${groups[@]}")"; then
   generate=0
   for locale in ja_JP en_US; do
-    if ! locale -a 2>/dev/null | grep -qi "^$locale\.utf-\?8\$"; then
+    if ! grep -qi "^$locale\.utf-\?8\$" <<<"$(locale -a 2>/dev/null)"; then
       $sudo sed -i "s/^# *\($locale.UTF-8 UTF-8\)/\1/" /etc/locale.gen
       grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen || echo "$locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
       generate=1
