@@ -17,6 +17,29 @@ namespace {
 // The buffer of every copy outside a signal handler, which has its own.
 char copyBuffer[65536];
 
+// Reads `file` from `start` to its end into `buffer`, a piece at a time,
+// and hands each piece's length to `take`.  False when `take` returns false,
+// or when a read fails (kOther in `cause`, unless it names an earlier
+// failure).  Calls nothing that a signal handler may not call.
+template <typename Take>
+bool EachPiece(File file, std::uint64_t start, char* buffer, std::size_t capacity, FileError& cause,
+               Take take) {
+  const auto most = static_cast<std::uint32_t>(capacity);
+  for (std::uint64_t offset = start;;) {
+    const std::int64_t got = ReadAt(file, offset, buffer, most);
+    if (got < 0) {
+      return Failed(cause, FileError::kOther);
+    }
+    if (got == 0) {
+      return true;
+    }
+    if (!take(static_cast<std::uint32_t>(got))) {
+      return false;
+    }
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
 }  // namespace
 
 bool WriteCopy(File old, File copy, FileError& cause) {
@@ -26,26 +49,15 @@ bool WriteCopy(File old, File copy, FileError& cause) {
       !WriteAll(copy, &unfinished, sizeof unfinished, cause)) {
     return false;
   }
-  std::uint64_t checksum = kIdentityStart;
-  std::uint64_t length = 0;
-  for (;;) {
-    const std::int64_t got = ReadAt(old, length, copyBuffer, sizeof copyBuffer);
-    if (got < 0) {
-      return Failed(cause, FileError::kOther);
-    }
-    if (got == 0) {
-      break;
-    }
-    const auto count = static_cast<std::uint32_t>(got);
-    checksum = AddToChecksum(checksum, copyBuffer, count);
-    if (!WriteAll(copy, copyBuffer, count, cause)) {
-      return false;
-    }
-    length += count;
-  }
-  header.length = length;
-  header.checksum = checksum;
-  return Flush(copy, cause) && SeekTo(copy, 0, cause) &&
+  header.checksum = kIdentityStart;
+  header.length = 0;
+  return EachPiece(old, 0, copyBuffer, sizeof copyBuffer, cause,
+                   [&](std::uint32_t count) {
+                     header.checksum = AddToChecksum(header.checksum, copyBuffer, count);
+                     header.length += count;
+                     return WriteAll(copy, copyBuffer, count, cause);
+                   }) &&
+         Flush(copy, cause) && SeekTo(copy, 0, cause) &&
          WriteAll(copy, &header, sizeof header, cause) && Flush(copy, cause);
 }
 
@@ -59,41 +71,23 @@ bool CopyProvesItself(File copy, File old) {
     return false;
   }
   std::uint64_t checksum = kIdentityStart;
-  for (std::uint64_t offset = kCopyStart;;) {
-    const std::int64_t got = ReadAt(copy, offset, copyBuffer, sizeof copyBuffer);
-    if (got < 0) {
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    checksum = AddToChecksum(checksum, copyBuffer, static_cast<std::size_t>(got));
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return checksum == header.checksum;
+  return EachPiece(copy, kCopyStart, copyBuffer, sizeof copyBuffer, ignored,
+                   [&](std::uint32_t count) {
+                     checksum = AddToChecksum(checksum, copyBuffer, count);
+                     return true;
+                   }) &&
+         checksum == header.checksum;
 }
 
 bool WriteBack(File copy, File old, char* buffer, std::size_t capacity, FileError& cause) {
-  if (!SeekTo(old, 0, cause)) {
-    return false;
-  }
-  const auto most = static_cast<std::uint32_t>(capacity);
   std::uint64_t length = 0;
-  for (;;) {
-    const std::int64_t got = ReadAt(copy, kCopyStart + length, buffer, most);
-    if (got < 0) {
-      return Failed(cause, FileError::kOther);
-    }
-    if (got == 0) {
-      break;
-    }
-    const auto count = static_cast<std::uint32_t>(got);
-    if (!WriteAll(old, buffer, count, cause)) {
-      return false;
-    }
-    length += count;
-  }
-  return CutAt(old, length, cause) && Flush(old, cause);
+  return SeekTo(old, 0, cause) &&
+         EachPiece(copy, kCopyStart, buffer, capacity, cause,
+                   [&](std::uint32_t count) {
+                     length += count;
+                     return WriteAll(old, buffer, count, cause);
+                   }) &&
+         CutAt(old, length, cause) && Flush(old, cause);
 }
 
 bool WriteBack(File copy, File old, FileError& cause) {

@@ -65,7 +65,5 @@ inline bool FailedWithLastError(FileError& cause) {
 // INVALID_HANDLE_VALUE, with `cause` telling why, when it cannot be opened.
 HANDLE OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
                         DWORD flags, FileError& cause);
-// As OpenDiskFileWide, for a UTF-8 `path`, opened without sharing.
-HANDLE OpenDiskFile(const char* path, DWORD access, DWORD disposition, FileError& cause);
 
 }  // namespace zorep::platform::win32

@@ -27,7 +27,6 @@ SystemCalls& FileSystemCalls() {
 using win32::FailedWithLastError;
 using win32::FileOf;
 using win32::HandleOf;
-using win32::OpenDiskFile;
 using win32::OpenDiskFileWide;
 
 HANDLE win32::OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,
@@ -46,49 +45,39 @@ HANDLE win32::OpenDiskFileWide(const wchar_t* path, DWORD access, DWORD share, D
   return handle;
 }
 
-HANDLE win32::OpenDiskFile(const char* path, DWORD access, DWORD disposition, FileError& cause) {
+namespace {
+
+// As OpenDiskFileWide, for a UTF-8 `path`: the File, with the cause of a
+// failure.
+File OpenDiskFile(const char* path, DWORD access, DWORD share, DWORD disposition) {
+  FileError cause = FileError::kNone;
   wchar_t wide[kWidePathCapacity];
   if (!ToSystemPath(path, wide, kWidePathCapacity)) {
     FailedWithLastError(cause);
-    return INVALID_HANDLE_VALUE;
+    return FileOf(INVALID_HANDLE_VALUE, cause);
   }
-  return OpenDiskFileWide(wide, access, 0, disposition, 0, cause);
+  const HANDLE handle = OpenDiskFileWide(wide, access, share, disposition, 0, cause);
+  return FileOf(handle, cause);
 }
+
+}  // namespace
 
 bool IsOpen(File file) {
   return HandleOf(file) != INVALID_HANDLE_VALUE;
 }
 
 File OpenForReading(const char* path) {
-  FileError cause = FileError::kNone;
-  wchar_t wide[kWidePathCapacity];
-  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    FailedWithLastError(cause);
-    return FileOf(INVALID_HANDLE_VALUE, cause);
-  }
   // Other readers are welcome (two exports of one save never fail each
   // other); a writer is not, nor is a file another program writes.
-  const HANDLE handle =
-      OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0, cause);
-  return FileOf(handle, cause);
+  return OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
 }
 
 File OpenSharedForReading(const char* path) {
-  FileError cause = FileError::kNone;
-  wchar_t wide[kWidePathCapacity];
-  if (!ToSystemPath(path, wide, kWidePathCapacity)) {
-    FailedWithLastError(cause);
-    return FileOf(INVALID_HANDLE_VALUE, cause);
-  }
-  const HANDLE handle = OpenDiskFileWide(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         OPEN_EXISTING, 0, cause);
-  return FileOf(handle, cause);
+  return OpenDiskFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 }
 
 File CreateForWriting(const char* path) {
-  FileError cause = FileError::kNone;
-  const HANDLE handle = OpenDiskFile(path, GENERIC_WRITE, CREATE_ALWAYS, cause);
-  return FileOf(handle, cause);
+  return OpenDiskFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
 void SeekFromStart(File file, std::uint32_t offset) {
