@@ -111,7 +111,14 @@ start_ready() {
     ready "$name" || continue
     echo "== $(date +%H:%M:%S) start $name: ${what[$name]}"
     started[$name]=$(date +%s)
-    "stage_$name" >"$logs/$name.log" 2>&1 </dev/null &
+    # The stage's processor time (user and system, of all it ran) goes
+    # to STAGE.cpu, to tell a stage that computes from one that waits.
+    (
+      "stage_$name"
+      status=$?
+      times | tail -n 1 >"$logs/$name.cpu"
+      exit "$status"
+    ) >"$logs/$name.log" 2>&1 </dev/null &
     pid_of[$!]=$name
     state[$name]=running
     running=$((running + 1))
@@ -157,10 +164,18 @@ for name in "${failed[@]}"; do
   tail -n 40 "$logs/$name.log"
 done
 
+# The seconds of processor time in FILE, a line of `times` ("0m1.5s 0m0.2s"
+# for user and system), or "-".
+cpu_seconds() {
+  [ -s "$1" ] || { echo -; return; }
+  awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }' "$1"
+}
+
 echo
 echo "== stages, ${jobs} at a time ($(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 for name in "${stages[@]}"; do
-  printf '  %-13s %-8s %5s s  %s\n' "$name" "${state[$name]}" "${took[$name]:-0}" "${what[$name]}"
+  printf '  %-13s %-8s %5s s %5s s cpu  %s\n' "$name" "${state[$name]}" "${took[$name]:-0}" \
+    "$(cpu_seconds "$logs/$name.cpu")" "${what[$name]}"
 done
 echo "  in all: $(($(date +%s) - began)) s"
 if [ -s "$logs/release.first-failures" ]; then
