@@ -20,11 +20,13 @@ namespace {
 constexpr std::size_t kRegistryChunkBytes = std::size_t{256} * 1024;
 
 // What the search needs besides its own state: the chunk, and what it read
-// of the prefix that holds the key.
+// of the prefix that holds the key.  No member has an initializer of its
+// own, so a Lookup kept for the whole run starts as zeros that cost nothing
+// (an initializer would clear its quarter megabyte at every start).
 struct Lookup {
-  RegistryAnswer answer = RegistryAnswer::kNoKey;
-  char value[kPathCapacity] = {};
-  char chunk[kRegistryChunkBytes] = {};
+  RegistryAnswer answer;
+  char value[kPathCapacity];
+  char chunk[kRegistryChunkBytes];
 };
 
 std::size_t ReadSome(void* context, char* buffer, std::size_t capacity) {
