@@ -21,8 +21,11 @@
 # which reads the compile databases of the Linux and Windows builds (it
 # starts once those stages have ended, whether they passed or not); they
 # run two at a time (ZOREP_TEST_JOBS), so that one's waiting (on Wine, on
-# fsync) is the other's computing, and within each stage of the ci- presets
-# but the 32-bit one two tests run at a time.  Each stage writes its output to
+# fsync) is the other's computing.  Within a stage its tests run several at
+# a time too (ctest -j: four of the Windows build, whose suites under Wine
+# mostly wait, three of the Linux build, two under the sanitizers), the
+# long suites each split into shares that run at once (tests/CMakeLists.txt,
+# zorep_add_suite).  Each stage writes its output to
 # build/test-logs/STAGE.log; a line says when it passed or failed, the end
 # of the log of each that failed follows at the end, then each stage's
 # time, and last the lines of each failed log that name a failure.  The
@@ -54,8 +57,8 @@ preset() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" &&
     ctest --preset "$1" -j "${2:-1}"
 }
-stage_windows() { preset ci-windows 2; }
-stage_native() { preset ci-native 2; }
+stage_windows() { preset ci-windows 4; }
+stage_native() { preset ci-native 3; }
 stage_asan() { preset ci-asan 2; }
 stage_windows-i686() { preset ci-windows-i686; }
 stage_reproducible() { scripts/reproducible_exe.sh cmake/mingw-w64-i686.cmake; }
@@ -116,7 +119,7 @@ start_ready() {
     (
       "stage_$name"
       status=$?
-      times | tail -n 1 >"$logs/$name.cpu"
+      times >"$logs/$name.cpu"
       exit "$status"
     ) >"$logs/$name.log" 2>&1 </dev/null &
     pid_of[$!]=$name
@@ -164,11 +167,12 @@ for name in "${failed[@]}"; do
   tail -n 40 "$logs/$name.log"
 done
 
-# The seconds of processor time in FILE, a line of `times` ("0m1.5s 0m0.2s"
-# for user and system), or "-".
+# The seconds of processor time that FILE, the output of `times`, gives
+# for the children (its last line: "0m1.5s 0m0.2s" for user and system), or
+# "-".
 cpu_seconds() {
   [ -s "$1" ] || { echo -; return; }
-  awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }' "$1"
+  tail -n 1 "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.0f", t }'
 }
 
 echo
