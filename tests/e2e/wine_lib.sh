@@ -19,6 +19,7 @@
 # at once share it: the first boots it, under a lock, the others wait.
 
 source "$(dirname "${BASH_SOURCE[0]}")/x11_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../cmake/wine-prefix.sh"
 
 # What the program shows: in Japanese where the system's interface is
 # Japanese, in English elsewhere (set by wine_setup from the locale).
@@ -114,50 +115,21 @@ wine_setup() {
 }
 
 # Makes PREFIX afresh from the template of the locale (booted first when
-# there is none yet), after ending a server that an earlier run may have
-# left there with an old display.
+# there is none yet: cmake/wine-prefix.sh), after ending a server that an
+# earlier run may have left there with an old display.
 prepare_prefix() {
-  local templates=${ZOREP_WINE_TEMPLATES:-$WORK} version template
+  local template
   STARTED_WINE=1
   if [ -f "$PREFIX/system.reg" ]; then
     "$WINESERVER" -k >/dev/null 2>&1
     timeout 20 "$WINESERVER" -w
   fi
   rm -rf "$PREFIX"
-  version=$("$WINE" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
-  template=$templates/wineprefix-template-${LANG%%.*}-${version:-wine}
-  mkdir -p "$templates" || exit 2
-  (
-    flock 9
-    [ -f "$template/system.reg" ] && exit 0
-    rm -rf "$template"
-    WINEPREFIX=$template timeout -k 5 120 "$WINE" wineboot -i >"$LOGS/wineboot.log" 2>&1
-    WINEPREFIX=$template timeout 60 "$WINESERVER" -w
-    [ -f "$template/system.reg" ]
-  ) 9>"$template.lock" || {
+  template=$(wine_template "${ZOREP_WINE_TEMPLATES:-$WORK}" "$LOGS/wineboot.log") || {
     echo "could not make the Wine prefix (see $LOGS/wineboot.log)" >&2
-    rm -rf "$template"
     exit 2
   }
   copy_prefix "$template" "$PREFIX" || { echo "could not copy $template to $PREFIX" >&2; exit 2; }
-}
-
-# Copies the prefix TEMPLATE to PREFIX.  Wine writes its registry files in
-# place, so those and everything else are copied; only the libraries and
-# programs of Windows (system32, syswow64, winsxs: nearly all of a prefix's
-# 700 MB), which Wine writes when it boots or updates a prefix alone, are
-# hard links to the template's.  (A newer Wine gets a template of its own.)
-copy_prefix() {
-  local template=$1 prefix=$2 shared=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
-  local folder exclude=()
-  for folder in "${shared[@]}"; do
-    exclude+=(--exclude="./$folder")
-  done
-  mkdir -p "$prefix" &&
-    tar -C "$template" "${exclude[@]}" -cf - . | tar -C "$prefix" -xpf - || return
-  for folder in "${shared[@]}"; do
-    [ ! -d "$template/$folder" ] || cp -al "$template/$folder" "$prefix/$folder" || return
-  done
 }
 
 cleanup() {
