@@ -37,6 +37,20 @@ suite_setup() {
   # A zorep.ini that no export may touch.
   settings=$work/zorep.ini
   printf '/somewhere/Save01.dat\r\n/somewhere/report.txt\r\n' >"$settings"
+  # Under Wine, the prefix's wineserver stays for the whole suite (without,
+  # it goes a few seconds after each program, and the next start pays for
+  # a new one and the prefix's services); the suite's end ends it.
+  if [ ${#runner[@]} -gt 0 ] && [ "$(basename "${runner[0]}")" = wine-run.sh ]; then
+    "${runner[@]}" --keep-server || { echo "the Wine prefix could not be made" >&2; exit 2; }
+    kept_server=1
+  fi
+}
+
+kept_server=
+# What the suite started that outlives a row: the display, and the server.
+end_suite() {
+  end_display
+  [ -z "$kept_server" ] || "${runner[@]}" --end-server
 }
 
 # The usage, in either language: under Wine zorep.exe speaks the language
@@ -638,7 +652,7 @@ if [ -n "${ZOREP_COMPANION:-}" ]; then
   add_scenario readme-batch scenario_readme_batch
   add_scenario companion-help scenario_companion_help
   add_scenario companion-console scenario_companion_console
-  add_scenario help-without-console scenario_help_without_console
-  trap end_display EXIT
+  add_scenario --with companion-console help-without-console scenario_help_without_console
 fi
+trap end_suite EXIT
 run_suite "$@"

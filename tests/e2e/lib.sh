@@ -20,6 +20,7 @@
 #   }
 #   add_scenario example scenario_example
 #   add_scenario --root full-disk scenario_full_disk   # mounts, adds users...
+#   add_scenario --with example again scenario_again   # uses what example left
 #   run_suite "$@"
 #
 # `SUITE --list` prints the scenario names, one a line, and sets up nothing.
@@ -30,8 +31,14 @@
 #                         SKIP, and nothing is set up;
 #   ZOREP_E2E_PART=user   only the others;
 #   ZOREP_E2E_ONLY="a b"  only the scenarios named (while working on them; a
-#                         scenario that needs another's results then fails).
-# It prints "PASS name", "FAIL name: reason" or "SKIP name: reason" for each,
+#                         scenario that needs another's results then fails);
+#   ZOREP_E2E_SHARD=K/N   only the K-th of N shares (K from 1): the scenarios
+#                         of the part are dealt out in turn, each with those
+#                         declared --with it, which follow it in its share.
+#                         N runs of a suite at once, each with a work folder
+#                         of its own, run every scenario once.
+# It prints "PASS name (T s)", "FAIL name: reason (T s)" or "SKIP name:
+# reason" for each (T: the seconds it took),
 # then "N passed, M failed, K skipped", and exits with 1 when any failed, 77
 # (ctest's SKIP_RETURN_CODE) when none failed and any was skipped, else 0.
 #
@@ -53,6 +60,7 @@ SKIP_REASON=
 SCENARIO_NAMES=()
 SCENARIO_FUNCTIONS=()
 SCENARIO_NEEDS_ROOT=()
+SCENARIO_WITH=()
 
 # Notes why the running scenario failed; always returns 1.
 fail() {
@@ -68,18 +76,58 @@ skip() {
 }
 
 now() { date +%s.%N; }
+# The seconds since THEN (a `now`), to a tenth.
+seconds_since() { perl -e 'printf "%.1f", $ARGV[1] - $ARGV[0]' "$1" "$(now)"; }
 
 # Declares the scenario NAME, run by FUNCTION; with --root, one that needs
-# root (it mounts a file system or adds a user).
+# root (it mounts a file system or adds a user); with --with EARLIER, one
+# that uses what the scenario EARLIER (declared before it) left or set up,
+# and so runs after it in the same share (ZOREP_E2E_SHARD).
 add_scenario() {
-  local root=0
-  if [ "$1" = --root ]; then
-    root=1
+  local root=0 with=
+  while [ $# -gt 2 ]; do
+    case $1 in
+      --root) root=1 ;;
+      --with) with=$2; shift ;;
+      *) break ;;
+    esac
     shift
+  done
+  if [ -n "$with" ] && ! printf '%s\n' "${SCENARIO_NAMES[@]}" | grep -qx -- "$with"; then
+    echo "add_scenario: $1 is declared --with $with, which is not declared before it" >&2
+    exit 2
   fi
   SCENARIO_NAMES+=("$1")
   SCENARIO_FUNCTIONS+=("$2")
   SCENARIO_NEEDS_ROOT+=("$root")
+  SCENARIO_WITH+=("$with")
+}
+
+# Whether the scenario of index I belongs to the part ZOREP_E2E_PART selects.
+in_part() {
+  case ${ZOREP_E2E_PART:-all} in
+    root) [ "${SCENARIO_NEEDS_ROOT[$1]}" = 1 ] ;;
+    user) [ "${SCENARIO_NEEDS_ROOT[$1]}" = 0 ] ;;
+    *) true ;;
+  esac
+}
+
+# Sets SHARE_OF[I] to the share (0 to N-1) of each scenario of the part: the
+# scenarios dealt out in turn, each declared --with another in that one's.
+deal_shares() {
+  local count=$1 i j dealt=0
+  SHARE_OF=()
+  for i in "${!SCENARIO_NAMES[@]}"; do
+    in_part "$i" || continue
+    if [ -n "${SCENARIO_WITH[$i]}" ]; then
+      for j in "${!SCENARIO_NAMES[@]}"; do
+        [ "${SCENARIO_NAMES[$j]}" != "${SCENARIO_WITH[$i]}" ] || SHARE_OF[i]=${SHARE_OF[j]:-0}
+      done
+    else
+      SHARE_OF[i]=$((dealt % count))
+      dealt=$((dealt + 1))
+    fi
+  done
 }
 
 # Runs FUNCTION as the scenario NAME and prints "PASS NAME", "FAIL NAME:
@@ -92,13 +140,13 @@ run_scenario() {
   if "$function"; then
     ok=1
     PASSED=$((PASSED + 1))
-    echo "PASS $name"
+    echo "PASS $name ($(seconds_since "$SCENARIO_STARTED") s)"
   elif [ -n "$SKIP_REASON" ]; then
     SKIPPED=$((SKIPPED + 1))
     echo "SKIP $name: $SKIP_REASON"
   else
     FAILED=$((FAILED + 1))
-    echo "FAIL $name: ${REASON:-unknown}"
+    echo "FAIL $name: ${REASON:-unknown} ($(seconds_since "$SCENARIO_STARTED") s)"
   fi
   if declare -F scenario_ended >/dev/null; then
     scenario_ended "$name" "$ok"
@@ -119,20 +167,28 @@ run_suite() {
       echo "ZOREP_E2E_PART must be all, root or user, not ${ZOREP_E2E_PART}" >&2
       exit 2 ;;
   esac
+  local share=1 shares=1
+  if [ -n "${ZOREP_E2E_SHARD:-}" ]; then
+    if ! [[ $ZOREP_E2E_SHARD =~ ^([1-9][0-9]*)/([1-9][0-9]*)$ ]] ||
+      [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ]; then
+      echo "ZOREP_E2E_SHARD must be K/N with 1 <= K <= N, not $ZOREP_E2E_SHARD" >&2
+      exit 2
+    fi
+    share=${BASH_REMATCH[1]}
+    shares=${BASH_REMATCH[2]}
+  fi
+  deal_shares "$shares"
   for i in "${!SCENARIO_NAMES[@]}"; do
     name=${SCENARIO_NAMES[$i]}
     if [ -n "${ZOREP_E2E_ONLY:-}" ] && [[ " $ZOREP_E2E_ONLY " != *" $name "* ]]; then
       continue
     fi
-    if [ "${SCENARIO_NEEDS_ROOT[$i]}" = 1 ]; then
-      [ "${ZOREP_E2E_PART:-all}" != user ] || continue
-      if [ "$(id -u)" != 0 ]; then
-        SKIPPED=$((SKIPPED + 1))
-        echo "SKIP $name: needs root (it mounts a file system or adds a user)"
-        continue
-      fi
-    else
-      [ "${ZOREP_E2E_PART:-all}" != root ] || continue
+    in_part "$i" || continue
+    [ "${SHARE_OF[$i]}" = $((share - 1)) ] || continue
+    if [ "${SCENARIO_NEEDS_ROOT[$i]}" = 1 ] && [ "$(id -u)" != 0 ]; then
+      SKIPPED=$((SKIPPED + 1))
+      echo "SKIP $name: needs root (it mounts a file system or adds a user)"
+      continue
     fi
     if [ $set_up = 0 ]; then
       suite_setup "$@"

@@ -702,9 +702,9 @@ read_only_steps() {
 add_scenario complete scenario_complete
 add_scenario not-a-save scenario_not_a_save
 add_scenario cancel scenario_cancel
-add_scenario remembered scenario_remembered
+add_scenario --with complete remembered scenario_remembered
 add_scenario unicode-names scenario_unicode_names
-add_scenario unicode-remembered scenario_unicode_remembered
+add_scenario --with unicode-names unicode-remembered scenario_unicode_remembered
 add_scenario code-page-names scenario_code_page_names
 add_scenario planted-libraries scenario_planted_libraries
 add_scenario held-report scenario_held_report
