@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "report/stage_report.h"
 #include "report/stage_titles.h"
@@ -216,6 +222,28 @@ TEST_F(StageReportTest, FailedWritesAreReported) {
   EXPECT_NE(file.error, platform::FileError::kNone);
   platform::CloseFile(file);
 }
+
+#if !defined(_WIN32)
+// Each line reaches the file whole, in a write of its own: 49 bytes for the
+// header, then 83 for each of the other 63 lines.  A packet socket keeps
+// the writes apart, one packet each.
+TEST_F(StageReportTest, EachLineIsOneWrite) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  platform::File file{ends[0], platform::FileError::kNone};
+  EXPECT_TRUE(WriteStageReport(file, ZeroSummary()));
+  close(ends[0]);
+  std::vector<std::size_t> writes;
+  char packet[kReportLength];
+  for (ssize_t got; (got = read(ends[1], packet, sizeof packet)) > 0;) {
+    writes.push_back(static_cast<std::size_t>(got));
+  }
+  close(ends[1]);
+  std::vector<std::size_t> expected(kReportLineCount, kReportLineLength);
+  expected[0] = kHeaderLineLength;
+  EXPECT_EQ(writes, expected);
+}
+#endif
 
 }  // namespace
 }  // namespace zorep

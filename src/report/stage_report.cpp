@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "base/text.h"
@@ -238,19 +237,15 @@ void ComposeReportLine(const SaveSummary& summary, int index, ReportLine& line) 
 }
 
 bool WriteStageReport(platform::File& file, const SaveSummary& summary) {
-  // The whole report is composed first and handed to the system in one
-  // write: one call instead of one per line.
-  static_assert(kHeaderLineLength + (kReportLineCount - 1) * kReportLineLength == kReportLength,
-                "the header and every other line fill the report exactly");
-  char report[kReportLength];
-  std::uint32_t length = 0;
+  // Each line is handed to the file whole, in one write: 64 writes.  Every
+  // line is tried, whatever became of the one before.
   ReportLine line{};
+  bool complete = true;
   for (int index = 0; index < kReportLineCount; ++index) {
     ComposeReportLine(summary, index, line);
-    std::memcpy(report + length, line.bytes, line.length);
-    length += line.length;
+    complete &= platform::WriteBytes(file, line.bytes, line.length) == line.length;
   }
-  return platform::WriteBytes(file, report, length) == length;
+  return complete;
 }
 
 }  // namespace zorep
