@@ -60,7 +60,7 @@ SKIP_REASON=
 SCENARIO_NAMES=()
 SCENARIO_FUNCTIONS=()
 SCENARIO_NEEDS_ROOT=()
-SCENARIO_WITH=()
+SCENARIO_WITH=()  # the index of the scenario each is declared --with, or empty
 
 # Notes why the running scenario failed; always returns 1.
 fail() {
@@ -93,14 +93,20 @@ add_scenario() {
     esac
     shift
   done
-  if [ -n "$with" ] && ! printf '%s\n' "${SCENARIO_NAMES[@]}" | grep -qx -- "$with"; then
-    echo "add_scenario: $1 is declared --with $with, which is not declared before it" >&2
-    exit 2
+  local earlier=
+  if [ -n "$with" ]; then
+    for earlier in "${!SCENARIO_NAMES[@]}" none; do
+      [ "$earlier" = none ] || [ "${SCENARIO_NAMES[$earlier]}" != "$with" ] || break
+    done
+    if [ "$earlier" = none ]; then
+      echo "add_scenario: $1 is declared --with $with, which is not declared before it" >&2
+      exit 2
+    fi
   fi
   SCENARIO_NAMES+=("$1")
   SCENARIO_FUNCTIONS+=("$2")
   SCENARIO_NEEDS_ROOT+=("$root")
-  SCENARIO_WITH+=("$with")
+  SCENARIO_WITH+=("$earlier")
 }
 
 # Whether the scenario of index I belongs to the part ZOREP_E2E_PART selects.
@@ -115,14 +121,12 @@ in_part() {
 # Sets SHARE_OF[I] to the share (0 to N-1) of each scenario of the part: the
 # scenarios dealt out in turn, each declared --with another in that one's.
 deal_shares() {
-  local count=$1 i j dealt=0
+  local count=$1 i dealt=0
   SHARE_OF=()
   for i in "${!SCENARIO_NAMES[@]}"; do
     in_part "$i" || continue
     if [ -n "${SCENARIO_WITH[$i]}" ]; then
-      for j in "${!SCENARIO_NAMES[@]}"; do
-        [ "${SCENARIO_NAMES[$j]}" != "${SCENARIO_WITH[$i]}" ] || SHARE_OF[i]=${SHARE_OF[j]:-0}
-      done
+      SHARE_OF[i]=${SHARE_OF[${SCENARIO_WITH[$i]}]:-0}
     else
       SHARE_OF[i]=$((dealt % count))
       dealt=$((dealt + 1))

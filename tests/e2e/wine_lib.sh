@@ -153,8 +153,7 @@ scenario_ended() {
   fi
   stop_watch
   stop_zorep
-  perl -e 'printf "%s %.1f s\n", $ARGV[0], $ARGV[2] - $ARGV[1]' "$name" "$SCENARIO_STARTED" "$(now)" \
-    >>"$LOGS/timings.log"
+  echo "$name $(seconds_since "$SCENARIO_STARTED") s" >>"$LOGS/timings.log"
 }
 
 # ---- windows -----------------------------------------------------------------
